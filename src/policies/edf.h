@@ -1,0 +1,27 @@
+// Earliest Deadline First, and the first-ready dispatcher that Rate
+// Monotonic shares.
+#ifndef TICKPLAN_POLICIES_EDF_H_
+#define TICKPLAN_POLICIES_EDF_H_
+
+#include "skiplist/skiplist.h"
+#include "taskset/task.h"
+
+namespace tickplan {
+
+/// The utilisation test and its verdict; the priority list doubles as the
+/// deadline list.
+void edf_setup();
+/// Does nothing.
+void edf_finish();
+/// The first task of the list that is ready or running, or none.
+task* first_ready(skiplist* list);
+/// The chosen task, or the current task when its key value equals the
+/// chosen task's; the idle task when the idle task was chosen.
+task* keep_on_tie(task* chosen);
+/// The first ready task of the priority list, the current task on a tie
+/// of key values, or the idle task.
+task* select_first_ready();
+
+}  // namespace tickplan
+
+#endif  // TICKPLAN_POLICIES_EDF_H_

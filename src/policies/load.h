@@ -1,0 +1,32 @@
+// What the schedulability tests share: loads summed in single precision and
+// the lines that report them.
+#ifndef TICKPLAN_POLICIES_LOAD_H_
+#define TICKPLAN_POLICIES_LOAD_H_
+
+#include "taskset/task.h"
+
+namespace tickplan {
+
+/// The task's utilisation, `exec_time` / `period`, in double precision.
+double utilisation(const task& t);
+/// The load plus the value, summed in double and rounded to single precision.
+float add_load(float load, double value);
+/// The load as a percentage with one decimal.
+std::string load_percent(float load);
+/// Prints the opening line of the 100% tests.
+void print_full_bound();
+/// Prints "Total system task load = ...%" for the load.
+void print_total_load(float load);
+/// Prints the critical and the total load of the critical-set tests.
+void print_critical_load(float critical, float total);
+/// Prints the verdict and completes it with the policy's short name.
+void print_verdict(const char* verdict, const char* policy_short_name);
+
+/// Verdict openings.
+inline constexpr const char* VERDICT_IS = "So, the whole task set IS";
+inline constexpr const char* VERDICT_IS_NOT =
+    "WARNING: the whole task set IS NOT";
+
+}  // namespace tickplan
+
+#endif  // TICKPLAN_POLICIES_LOAD_H_

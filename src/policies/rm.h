@@ -1,0 +1,16 @@
+// Rate Monotonic: fixed priority by period, with the Liu and Layland bound.
+#ifndef TICKPLAN_POLICIES_RM_H_
+#define TICKPLAN_POLICIES_RM_H_
+
+namespace tickplan {
+
+/// The bound of n(2^(1/n) - 1) for the task count, in single precision.
+float rm_bound(int n);
+/// The bound, the priority list by period, the critical set and the verdict.
+void rm_setup();
+/// Does nothing.
+void rm_finish();
+
+}  // namespace tickplan
+
+#endif  // TICKPLAN_POLICIES_RM_H_

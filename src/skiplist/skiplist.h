@@ -1,0 +1,76 @@
+// Ordered lists of tasks: skip lists keyed by a time or priority value and
+// the task's letter.
+#ifndef TICKPLAN_SKIPLIST_SKIPLIST_H_
+#define TICKPLAN_SKIPLIST_SKIPLIST_H_
+
+#include <cstdint>
+
+#include "taskset/task.h"
+
+namespace tickplan {
+
+/// Number of levels a list may use, 0 to MAX_LEVELS - 1.
+inline constexpr int MAX_LEVELS = 16;
+
+/// One entry of a list. The links follow the record in the same block, as
+/// many as the node's level needs.
+struct skipnode {
+  int32_t key;
+  task* item;
+  /// The node's links: forward()[i] is the next node on level i.
+  skipnode** forward() { return reinterpret_cast<skipnode**>(this + 1); }
+};
+
+/// A skip list of tasks in ascending key order.
+struct skiplist {
+  char tag;
+  int16_t level;
+  int16_t bits_left;
+  int16_t random_bits;
+  skipnode* header;
+};
+
+/// The sentinel that ends every level of every list; its key exceeds all.
+extern skipnode* NIL;
+
+/// Key of the sentinel.
+inline constexpr int32_t NIL_KEY = 0x7FFFFFFF;
+
+/// The key of a task under value t: t in the high half, the letter below.
+int32_t sched_key(int16_t t, char sys_id);
+
+/// Creates the shared sentinel; runs once before the first list is made.
+void sl_init();
+/// Returns a new empty list whose tag the caller sets.
+skiplist* sl_new();
+/// Returns a node with room for k + 1 links, nothing set.
+skipnode* sl_new_node(int16_t k);
+/// Draws the level of a new node, 0 to MAX_LEVELS - 1.
+int16_t sl_random_level(skiplist* list);
+/// Inserts the item under key; false when the key was present and only its
+/// item was replaced.
+bool sl_insert(skiplist* list, int32_t key, task* item);
+/// Removes the node with the key; false when there was none.
+bool sl_delete(skiplist* list, int32_t key);
+/// Stores the item under key in *found; false, storing nothing, if absent.
+bool sl_search(skiplist* list, int32_t key, task** found);
+/// Releases the list with its header and every node.
+void sl_free(skiplist* list);
+/// Inserts the task under value t.
+bool queue_task(skiplist* list, int16_t t, task* item);
+/// Removes the entry of value t and the task's letter.
+bool dequeue_task(skiplist* list, int16_t t, task* item);
+/// The node with the smallest key, or NIL when the list is empty.
+skipnode* first_node(skiplist* list);
+/// The value half of the node's key; 32767 for NIL.
+int16_t node_time(skipnode* node);
+/// Whether the list holds no node.
+bool sl_empty(skiplist* list);
+/// Prints the list with task letters and states, for diagnosis.
+void dump_list(skiplist* list);
+/// Releases the sentinel and returns the generator to its first word.
+void sl_shutdown();
+
+}  // namespace tickplan
+
+#endif  // TICKPLAN_SKIPLIST_SKIPLIST_H_

@@ -1,0 +1,104 @@
+#include "driver/run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "taskset/task.h"
+
+namespace tickplan {
+namespace {
+
+struct run_result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program in this process on a task-set file made from `text`.
+run_result RunProgram(const char* option, const std::string& text,
+               const std::string& answers = "") {
+  // One name per test, since the report shows it and tests run in parallel.
+  std::string file = ::testing::TempDir() + "tickplan_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                     ".tp";
+  char* path = file.data();
+  std::FILE* f = std::fopen(path, "w");
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+
+  char* out_text = nullptr;
+  char* err_text = nullptr;
+  std::size_t out_size = 0, err_size = 0;
+  out_stream = open_memstream(&out_text, &out_size);
+  err_stream = open_memstream(&err_text, &err_size);
+  std::string input = answers + " ";  // fmemopen needs a non-empty buffer
+  in_stream = fmemopen(input.data(), answers.size(), "r");
+
+  char name[] = "tickplan";
+  char* argv[] = {name, const_cast<char*>(option), path, nullptr};
+  reset_run_state();
+  int status = run_program(3, argv);
+  reset_run_state();
+
+  std::fclose(out_stream);
+  std::fclose(err_stream);
+  std::fclose(in_stream);
+  out_stream = stdout;
+  err_stream = stderr;
+  in_stream = stdin;
+  run_result result{status, std::string(out_text, out_size),
+                    std::string(err_text, err_size)};
+  std::free(out_text);
+  std::free(err_text);
+  std::remove(path);
+  return result;
+}
+
+const char* const kExample =
+    "CONFIGURATION FILE:\n"
+    "start:\n"
+    "test set: Example set\n"
+    "MAXTIME: 100\n"
+    "Number of Application Tasks: 3\n"
+    "application tasks description:\n"
+    "Name          Criticality  Period  Execution_time\n"
+    "Sensor poll, HIGH, 10, 2.\n"
+    "Control loop, high, 20, 5.\n"
+    "Logger, low, 50, 10.\n"
+    "end.\n";
+
+// Runs share one process: every run starts from the same state, so the
+// same input gives the same bytes again, whatever ran before it.
+TEST(RunTest, RunsInOneProcessRepeatExactly) {
+  const char* options[] = {"-r", "-e", "-l", "-m"};
+  for (const char* option : options) {
+    run_result first = RunProgram(option, kExample, "y\n");
+    ASSERT_EQ(first.status, 0) << option << first.err;
+    EXPECT_EQ(first.err, "");
+    EXPECT_NE(first.out.find("Cross-reference Names:\na\tSensor poll\n"),
+              std::string::npos);
+    run_result again = RunProgram(option, kExample, "y\n");
+    EXPECT_EQ(again.out, first.out) << option;
+  }
+}
+
+TEST(RunTest, AnErrorEndsTheRunWithMinusOne) {
+  run_result r = RunProgram("-e", "CONFIGURATION FILE:\nstart:\n");
+  EXPECT_EQ(r.status, -1);
+  EXPECT_EQ(r.err, "Unexpected EOF while looking for 'TEST SET'\n");
+  // A run after a failed one is unaffected by it.
+  EXPECT_EQ(RunProgram("-e", kExample).status, 0);
+}
+
+TEST(RunTest, MufRefusalEndsWithZero) {
+  std::string text = kExample;
+  text.replace(text.find("Logger, low, 50, 10."), 20, "Logger, HIGH, 50, 45.");
+  run_result r = RunProgram("-m", text, "n\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(r.out.size() - 26), "\nContinue anyway? (y/[N]) ");
+}
+
+}  // namespace
+}  // namespace tickplan
