@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "policies/load.h"
-#include "report/percent.h"
 #include "skiplist/skiplist.h"
 #include "taskset/task.h"
 
@@ -23,8 +22,7 @@ void rm_setup() {
   float bound = rm_bound(n_tasks);
   std::fprintf(out_stream,
                "which has a schedulability bound of %s%% for %d tasks.\n",
-               one_decimal(static_cast<double>(bound) * 100.0).c_str(),
-               n_tasks);
+               load_percent(bound).c_str(), n_tasks);
   for (int slot = 1; slot <= n_tasks; ++slot) {
     task* t = &task_table[slot];
     t->key_ref = &task::period;
