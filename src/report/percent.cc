@@ -1,17 +1,10 @@
 #include "report/percent.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 
 namespace tickplan {
 
 std::string one_decimal(double value) {
-  if (!std::isfinite(value)) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-  }
   char digits[512];
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value,
                                  std::chars_format::fixed);
