@@ -1,0 +1,70 @@
+// Exact schedulability analysis of a task set: integer and fraction
+// arithmetic only, so no rounding decides a verdict.
+#ifndef TICKPLAN_ANALYSIS_ANALYSIS_H_
+#define TICKPLAN_ANALYSIS_ANALYSIS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/fraction.h"  // `fraction`, `to_string(fraction)`
+#include "taskset/task_set.h"
+
+namespace tickplan {
+
+/// The first tick with "Deadline Failure" lines, and the letters of the
+/// tasks whose lines stand there, in the order of the lines.
+struct failure_point {
+  int16_t tick;
+  std::string tasks;
+};
+
+/// Rate Monotonic, exactly and as tickplan -r states it.
+struct rm_analysis {
+  std::string order;           ///< letters, highest priority first
+  std::string verdict;         ///< tickplan's: "is", "may not be", "is not"
+  double liu_layland_bound;    ///< n(2^(1/n) - 1), as tickplan prints it
+  bool hyperbolic;             ///< product of (U_i + 1) at most 2
+  bool harmonic;               ///< every period divides every longer one
+  /// Per task in file order: the least fixed point of the response-time
+  /// recurrence, or none when there is none.
+  std::vector<std::optional<int64_t>> response_times;
+  /// Per task in file order: the recurrence's successive values.
+  std::vector<std::vector<int64_t>> iterations;
+  bool schedulable;            ///< every response time within its period
+  std::optional<failure_point> first_failure;  ///< within MAXTIME
+};
+
+/// Earliest Deadline First: exact by utilisation and the demand bound.
+struct edf_analysis {
+  bool schedulable;
+  std::optional<int16_t> first_failure;  ///< within MAXTIME
+};
+
+/// Maximum Urgency First's critical set, as tickplan -m takes it.
+struct muf_analysis {
+  std::string critical_set;    ///< letters, in rate-monotonic order
+  std::string rejected;        ///< HIGH tasks that do not fit
+  fraction critical_utilisation;
+  bool critical_fits;          ///< exact critical utilisation at most 1
+};
+
+/// Everything the analysis finds for one set.
+struct set_analysis {
+  fraction utilisation;
+  std::vector<fraction> task_utilisations;  ///< file order
+  std::optional<int64_t> hyperperiod;       ///< none past 2^63 - 1
+  bool covers_hyperperiod;                  ///< MAXTIME + 1 >= hyperperiod
+  rm_analysis rm;
+  edf_analysis edf;
+  bool llf_schedulable;
+  muf_analysis muf;
+};
+
+/// Analyses a set that the reader accepted.
+set_analysis analyze(const task_set& set);
+
+}  // namespace tickplan
+
+#endif  // TICKPLAN_ANALYSIS_ANALYSIS_H_

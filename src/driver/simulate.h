@@ -1,0 +1,76 @@
+// Runs a task set that is already in memory through the core and returns
+// what happened as data: nothing is printed and nothing is asked.
+#ifndef TICKPLAN_DRIVER_SIMULATE_H_
+#define TICKPLAN_DRIVER_SIMULATE_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "taskset/task_set.h"
+
+namespace tickplan {
+
+/// How a job ended. A lost job (one with `lost_at` set) also ends as
+/// `missed` at its deadline, or as `pending` when the run ends first.
+enum class job_outcome : int8_t { met, missed, pending };
+
+/// One instance of a task. Ticks that do not apply are -1.
+struct job {
+  char task;               ///< the task's letter
+  int16_t instance;        ///< 1 for the first release
+  int16_t release;
+  int16_t deadline;
+  int16_t start = -1;      ///< first tick it held the processor
+  int16_t finish = -1;     ///< last tick run + 1, when it ran to the end
+  int16_t executed = 0;    ///< ticks it ran
+  int16_t preemptions = 0; ///< times it lost the processor unfinished
+  job_outcome outcome = job_outcome::pending;
+  int16_t lost_at = -1;    ///< tick of its "will lose its deadline" line
+};
+
+/// What an event reports.
+enum class event_kind : int8_t { release, completion, failure, lost };
+
+/// One event, in the order the run produced it; failure and lost events
+/// come in the order of their printed lines.
+struct run_event {
+  int16_t tick;
+  event_kind kind;
+  char task;
+  int16_t instance;
+  int16_t deadline;  ///< the instance's deadline
+};
+
+/// Everything a run did.
+struct run_result {
+  char policy = 0;                ///< the policy letter, lower case
+  std::string timeline;           ///< holder of ticks 0 to max_time, Z idle
+  std::vector<job> jobs;          ///< in order of release, then letter
+  std::vector<run_event> events;  ///< every event in order
+  int ctx_switches = 0;
+  int failures = 0;               ///< "Deadline Failure" lines
+  int lost = 0;                   ///< "will lose its deadline" lines
+  std::string critical_set;       ///< MUF: letters of the critical set
+  std::string rejected;           ///< MUF: HIGH tasks that did not fit
+};
+
+/// What to collect; counts and failure/lost events are always kept.
+struct sim_options {
+  bool timeline = true;
+  bool jobs = true;
+  bool all_events = true;  ///< releases and completions as well
+  std::FILE* err = stderr; ///< where a refused set's message goes
+};
+
+/// Runs the set under the policy letter (r, e, l or m, either case). A set
+/// that tickplan refuses ends through the fail path (run_exit) with
+/// tickplan's message on `options.err`. At the MUF question it goes on as
+/// after an answer of y.
+run_result simulate(const task_set& set, char policy_letter,
+                    const sim_options& options = {});
+
+}  // namespace tickplan
+
+#endif  // TICKPLAN_DRIVER_SIMULATE_H_
