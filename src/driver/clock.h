@@ -2,14 +2,10 @@
 #ifndef TICKPLAN_DRIVER_CLOCK_H_
 #define TICKPLAN_DRIVER_CLOCK_H_
 
-#include <cstdint>
-
 #include "taskset/task.h"
 
 namespace tickplan {
 
-/// The current tick.
-int16_t now();
 /// Releases a new instance of the task; the caller queues it.
 void start_instance(task* t);
 /// Simulates ticks 0 to `max_time`.

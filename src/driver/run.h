@@ -2,6 +2,10 @@
 #ifndef TICKPLAN_DRIVER_RUN_H_
 #define TICKPLAN_DRIVER_RUN_H_
 
+#include <cstdio>
+
+#include "taskset/run_state.h"
+
 namespace tickplan {
 
 /// The usage text written for a malformed command line.
@@ -11,8 +15,14 @@ extern const char* const usage_text;
 /// its table and builds the run state; ends the run on every error.
 void init_run(int argc, char** argv);
 
-/// Carries out one whole run and returns its exit status.
-int run_program(int argc, char** argv);
+/// Runs the loaded and checked set from its task table to its end: the
+/// table, the banner, the policy's set-up, the clock and the report, each
+/// printed only when the run has an output stream.
+void run_loaded_set(const event_hooks& events, void* event_context);
+
+/// Carries out one whole run of `tickplan` on the streams and returns its
+/// exit status.
+int run_program(int argc, char** argv, const run_streams& streams = {stdout, stderr, stdin});
 
 }  // namespace tickplan
 

@@ -3,7 +3,6 @@
 #ifndef TICKPLAN_POLICIES_EDF_H_
 #define TICKPLAN_POLICIES_EDF_H_
 
-#include "skiplist/skiplist.h"
 #include "taskset/task.h"
 
 namespace tickplan {
@@ -13,11 +12,6 @@ namespace tickplan {
 void edf_setup();
 /// Does nothing.
 void edf_finish();
-/// The first task of the list that is ready or running, or none.
-task* first_ready(skiplist* list);
-/// The chosen task, or the current task when its key value equals the
-/// chosen task's; the idle task when the idle task was chosen.
-task* keep_on_tie(task* chosen);
 /// The first ready task of the priority list, the current task on a tie
 /// of key values, or the idle task.
 task* select_first_ready();

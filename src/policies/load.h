@@ -3,6 +3,8 @@
 #ifndef TICKPLAN_POLICIES_LOAD_H_
 #define TICKPLAN_POLICIES_LOAD_H_
 
+#include <string>
+
 #include "taskset/task.h"
 
 namespace tickplan {
@@ -20,12 +22,13 @@ void print_total_load(float load);
 /// Prints the critical and the total load of the critical-set tests.
 void print_critical_load(float critical, float total);
 /// Prints the verdict and completes it with the policy's short name.
-void print_verdict(const char* verdict, const char* policy_short_name);
+void print_verdict(const char* verdict);
 
 /// Verdict openings.
 inline constexpr const char* VERDICT_IS = "So, the whole task set IS";
-inline constexpr const char* VERDICT_IS_NOT =
-    "WARNING: the whole task set IS NOT";
+inline constexpr const char* VERDICT_IS_NOT = "WARNING: the whole task set IS NOT";
+inline constexpr const char* VERDICT_MAY_NOT_BE = "WARNING: the whole task set MAY NOT be";
+inline constexpr const char* VERDICT_MAY_BE = "So, the whole task set MAY BE";
 
 }  // namespace tickplan
 

@@ -1,11 +1,12 @@
 #include "policies/rm.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "policies/dispatch.h"
 #include "policies/load.h"
 #include "skiplist/skiplist.h"
-#include "taskset/task.h"
+#include "taskset/output.h"
+#include "taskset/run_state.h"
 
 namespace tickplan {
 
@@ -14,38 +15,38 @@ float rm_bound(int n) {
   return static_cast<float>((std::pow(2.0, 1.0 / count) - 1.0) * count);
 }
 
+const char* rm_verdict(float total, float bound) {
+  return total <= bound  ? VERDICT_IS
+         : total > 1.0f ? VERDICT_IS_NOT
+                        : VERDICT_MAY_NOT_BE;
+}
+
 void rm_setup() {
   float total = 0.0f;
   float critical = 0.0f;
-  deadline_list = sl_new();
-  deadline_list->tag = 'D';
-  float bound = rm_bound(n_tasks);
-  std::fprintf(out_stream,
-               "which has a schedulability bound of %s%% for %d tasks.\n",
-               load_percent(bound).c_str(), n_tasks);
-  for (int slot = 1; slot <= n_tasks; ++slot) {
-    task* t = &task_table[slot];
-    t->key_ref = &task::period;
-    queue_task(prio_list, t->period, t);
-    queue_task(release_list, 0, t);
+  run.deadline_list = new_list('D');
+  float bound = rm_bound(run.n_tasks);
+  if (printing()) {
+    out_printf("which has a schedulability bound of %s%% for %d tasks.\n", load_percent(bound).c_str(), run.n_tasks);
+  }
+  queue_first_releases(&task::period);
+  for (int slot = 1; slot <= run.n_tasks; ++slot) {
+    task* t = &run.task_table[slot];
+    queue_task(run.prio_list, t->period, t);
   }
 
   // The critical set: the longest run from the head of the priority order
   // whose load stays strictly below the bound.
-  std::fprintf(out_stream, "Critical set is composed of\n");
-  for (skipnode* x = first_node(prio_list); x != NIL; x = x->forward()[0]) {
+  out_printf("Critical set is composed of\n");
+  for (skipnode* x = first_node(run.prio_list); x != NIL; x = x->forward[0]) {
     total = add_load(total, utilisation(*x->item));
     if (total < bound) {
       critical = total;
-      std::fprintf(out_stream, "\t%s,\n", x->item->name);
+      out_printf("\t%s,\n", x->item->name);
     }
   }
   print_critical_load(critical, total);
-
-  const char* verdict = total <= bound  ? VERDICT_IS
-                        : total > 1.0f ? VERDICT_IS_NOT
-                                       : "WARNING: the whole task set MAY NOT be";
-  print_verdict(verdict, "RM");
+  print_verdict(rm_verdict(total, bound));
 }
 
 void rm_finish() {}

@@ -1,32 +1,29 @@
 #include "skiplist/skiplist.h"
 
-#include <cstdlib>
 #include <new>
 
 #include "taskset/fail.h"
+#include "taskset/run_state.h"
 
 namespace tickplan {
 
-skipnode* NIL = nullptr;
-
 namespace {
 
-// State of the one pseudo-random generator behind every list's levels. Its
-// sequence is fixed, so two runs on the same input take the same memory.
-uint32_t generator_state = 1;
+// The sentinel: level 0, its one link to itself.
+constinit skipnode nil_node = {NIL_KEY, nullptr, {&nil_node}};
 
-// Returns the next 15-bit word of the generator (a linear congruential
-// sequence whose bits 16 to 30 serve as the word).
+// Returns the next 15-bit word of the run's generator (a linear
+// congruential sequence whose bits 16 to 30 serve as the word).
 int16_t next_random_word() {
-  generator_state = generator_state * 214013u + 2531011u;
-  return static_cast<int16_t>((generator_state >> 16) & 0x7FFF);
+  run.generator_state = run.generator_state * 214013u + 2531011u;
+  return static_cast<int16_t>((run.generator_state >> 16) & RANDOM_WORD_MASK);
 }
 
-// Returns a block of the given size, or ends the run when memory is out.
-void* allocate(std::size_t size) {
-  void* block = std::malloc(size);
-  if (block == nullptr) fail("Insufficient memory available");
-  return block;
+// Returns a slot of the run's pool, or ends the run when none is left.
+void* allocate() {
+  void* slot = pool_take(run.pool);
+  if (slot == nullptr) fail("%s", OUT_OF_MEMORY);
+  return slot;
 }
 
 // Returns the last node on each level whose key is below `key`, filling
@@ -35,43 +32,34 @@ void* allocate(std::size_t size) {
 skipnode* search_step(skiplist* list, int32_t key, skipnode** trail) {
   skipnode* x = list->header;
   for (int i = list->level; i >= 0; --i) {
-    while (x->forward()[i]->key < key) x = x->forward()[i];
+    while (x->forward[i]->key < key) x = x->forward[i];
     if (trail != nullptr) trail[i] = x;
   }
-  return x->forward()[0];
+  return x->forward[0];
 }
 
 }  // namespace
+
+skipnode* const NIL = &nil_node;
 
 int32_t sched_key(int16_t t, char sys_id) {
   uint32_t high = static_cast<uint32_t>(static_cast<uint16_t>(t)) << 16;
   return static_cast<int32_t>(high | static_cast<unsigned char>(sys_id));
 }
 
-void sl_init() {
-  NIL = sl_new_node(0);
-  NIL->key = NIL_KEY;
-  NIL->item = nullptr;
-  NIL->forward()[0] = NIL;
-}
-
 skiplist* sl_new() {
-  auto* list = static_cast<skiplist*>(allocate(sizeof(skiplist)));
+  auto* list = new (allocate()) skiplist{};
   list->level = 0;
   list->header = sl_new_node(MAX_LEVELS - 1);
   list->header->key = 0;
   list->header->item = nullptr;
   list->random_bits = next_random_word();
-  list->bits_left = 7;
-  for (int i = 0; i < MAX_LEVELS; ++i) list->header->forward()[i] = NIL;
+  list->bits_left = DRAWS_PER_WORD;
+  for (int i = 0; i < MAX_LEVELS; ++i) list->header->forward[i] = NIL;
   return list;
 }
 
-skipnode* sl_new_node(int16_t k) {
-  std::size_t links = static_cast<std::size_t>(k) + 1;
-  return static_cast<skipnode*>(
-      allocate(sizeof(skipnode) + links * sizeof(skipnode*)));
-}
+skipnode* sl_new_node(int16_t) { return new (allocate()) skipnode; }
 
 // Returns the level for a new node: the number of zero pairs of bits drawn
 // before the first non-zero pair, so that one node in four rises a level.
@@ -82,7 +70,7 @@ int16_t sl_random_level(skiplist* list) {
     list->random_bits = static_cast<int16_t>(list->random_bits >> 2);
     if (--list->bits_left == 0) {
       list->random_bits = next_random_word();
-      list->bits_left = 7;
+      list->bits_left = DRAWS_PER_WORD;
     }
     if (d != 0) break;
     ++count;
@@ -110,8 +98,8 @@ bool sl_insert(skiplist* list, int32_t key, task* item) {
   node->key = key;
   node->item = item;
   for (int i = k; i >= 0; --i) {
-    node->forward()[i] = trail[i]->forward()[i];
-    trail[i]->forward()[i] = node;
+    node->forward[i] = trail[i]->forward[i];
+    trail[i]->forward[i] = node;
   }
   return true;
 }
@@ -123,12 +111,13 @@ bool sl_delete(skiplist* list, int32_t key) {
   skipnode* candidate = search_step(list, key, trail);
   if (candidate->key != key || candidate == NIL) return false;
   for (int i = 0; i <= list->level; ++i) {
-    if (trail[i]->forward()[i] != candidate) break;
-    trail[i]->forward()[i] = candidate->forward()[i];
+    if (trail[i]->forward[i] != candidate) break;
+    trail[i]->forward[i] = candidate->forward[i];
   }
-  std::free(candidate);
+  candidate->~skipnode();
+  pool_give(run.pool, candidate);
   int16_t m = list->level;
-  while (m > 0 && list->header->forward()[m] == NIL) --m;
+  while (m > 0 && list->header->forward[m] == NIL) --m;
   list->level = m;
   return true;
 }
@@ -144,11 +133,11 @@ bool sl_search(skiplist* list, int32_t key, task** found) {
 void sl_free(skiplist* list) {
   skipnode* node = list->header;
   while (node != NIL) {
-    skipnode* next = node->forward()[0];
-    std::free(node);
+    skipnode* next = node->forward[0];
+    pool_give(run.pool, node);
     node = next;
   }
-  std::free(list);
+  pool_give(run.pool, list);
 }
 
 bool queue_task(skiplist* list, int16_t t, task* item) {
@@ -158,14 +147,6 @@ bool queue_task(skiplist* list, int16_t t, task* item) {
 bool dequeue_task(skiplist* list, int16_t t, task* item) {
   return sl_delete(list, sched_key(t, item->sys_id));
 }
-
-skipnode* first_node(skiplist* list) { return list->header->forward()[0]; }
-
-int16_t node_time(skipnode* node) {
-  return static_cast<int16_t>(static_cast<uint32_t>(node->key) >> 16);
-}
-
-bool sl_empty(skiplist* list) { return first_node(list) == NIL; }
 
 namespace {
 
@@ -184,18 +165,12 @@ char state_letter(int16_t state) {
 }  // namespace
 
 void dump_list(skiplist* list) {
-  std::fprintf(out_stream, "%c |", list->tag);
-  for (skipnode* x = first_node(list); x != NIL; x = x->forward()[0]) {
-    std::fprintf(out_stream, "%d('%c',", node_time(x), x->item->sys_id);
-    std::fprintf(out_stream, "%c)--> ", state_letter(x->item->state));
+  out_printf("%c |", list->tag);
+  for (skipnode* x = first_node(list); x != NIL; x = x->forward[0]) {
+    out_printf("%d('%c',", node_time(x), x->item->sys_id);
+    out_printf("%c)--> ", state_letter(x->item->state));
   }
-  std::fprintf(out_stream, "NIL\n\n");
-}
-
-void sl_shutdown() {
-  std::free(NIL);
-  NIL = nullptr;
-  generator_state = 1;
+  out_printf("NIL\n\n");
 }
 
 }  // namespace tickplan

@@ -5,21 +5,27 @@
 
 #include <cstdint>
 
+#include "taskset/pool.h"
 #include "taskset/task.h"
 
 namespace tickplan {
 
 /// Number of levels a list may use, 0 to MAX_LEVELS - 1.
 inline constexpr int MAX_LEVELS = 16;
+/// Levels drawn from one random word: two bits a draw, 14 of its 15 bits.
+inline constexpr int16_t DRAWS_PER_WORD = 7;
+/// The bits of a random word.
+inline constexpr uint32_t RANDOM_WORD_MASK = 0x7FFF;
 
-/// One entry of a list. The links follow the record in the same block, as
-/// many as the node's level needs.
+/// One entry of a list. A node of level k uses forward[0] to forward[k];
+/// the links above stay unset.
 struct skipnode {
   int32_t key;
   task* item;
-  /// The node's links: forward()[i] is the next node on level i.
-  skipnode** forward() { return reinterpret_cast<skipnode**>(this + 1); }
+  /// forward[i] is the next node on level i.
+  skipnode* forward[MAX_LEVELS];
 };
+static_assert(sizeof(skipnode) <= POOL_SLOT_BYTES, "a node must fit a slot of the run's pool");
 
 /// A skip list of tasks in ascending key order.
 struct skiplist {
@@ -29,18 +35,18 @@ struct skiplist {
   int16_t random_bits;
   skipnode* header;
 };
-
-/// The sentinel that ends every level of every list; its key exceeds all.
-extern skipnode* NIL;
+static_assert(sizeof(skiplist) <= POOL_SLOT_BYTES, "a list must fit a slot of the run's pool");
 
 /// Key of the sentinel.
 inline constexpr int32_t NIL_KEY = 0x7FFFFFFF;
 
+/// The sentinel that ends every level of every list; its key exceeds all.
+/// Nothing ever changes it, so every run on every thread shares it.
+extern skipnode* const NIL;
+
 /// The key of a task under value t: t in the high half, the letter below.
 int32_t sched_key(int16_t t, char sys_id);
 
-/// Creates the shared sentinel; runs once before the first list is made.
-void sl_init();
 /// Returns a new empty list whose tag the caller sets.
 skiplist* sl_new();
 /// Returns a node with room for k + 1 links, nothing set.
@@ -61,15 +67,15 @@ bool queue_task(skiplist* list, int16_t t, task* item);
 /// Removes the entry of value t and the task's letter.
 bool dequeue_task(skiplist* list, int16_t t, task* item);
 /// The node with the smallest key, or NIL when the list is empty.
-skipnode* first_node(skiplist* list);
+inline skipnode* first_node(const skiplist* list) { return list->header->forward[0]; }
 /// The value half of the node's key; 32767 for NIL.
-int16_t node_time(skipnode* node);
+inline int16_t node_time(const skipnode* node) {
+  return static_cast<int16_t>(static_cast<uint32_t>(node->key) >> 16);
+}
 /// Whether the list holds no node.
-bool sl_empty(skiplist* list);
+inline bool sl_empty(const skiplist* list) { return first_node(list) == NIL; }
 /// Prints the list with task letters and states, for diagnosis.
 void dump_list(skiplist* list);
-/// Releases the sentinel and returns the generator to its first word.
-void sl_shutdown();
 
 }  // namespace tickplan
 

@@ -3,25 +3,30 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "taskset/task.h"
+#include "taskset/run_state.h"
 
 namespace tickplan {
 
 void fail(const char* format, ...) {
   // What was written so far stays written, and comes before the message.
-  std::fflush(out_stream);
-  std::va_list args;
-  va_start(args, format);
-  std::vfprintf(err_stream, format, args);
-  va_end(args);
-  std::fflush(err_stream);
+  if (run.out != nullptr) std::fflush(run.out);
+  if (run.err != nullptr) {
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(run.err, format, args);
+    va_end(args);
+    std::fflush(run.err);
+  }
   throw run_exit{-1};
 }
 
 int finish_output(int status) {
-  if (std::fflush(out_stream) != 0 || std::ferror(out_stream)) {
-    std::fputs("Write error on standard output\n", err_stream);
-    std::fflush(err_stream);
+  if (run.out == nullptr) return status;
+  if (std::fflush(run.out) != 0 || std::ferror(run.out)) {
+    if (run.err != nullptr) {
+      std::fputs("Write error on standard output\n", run.err);
+      std::fflush(run.err);
+    }
     return -1;
   }
   return status;

@@ -1,19 +1,23 @@
-// The one way a run ends early: a message on the error stream, then an exit
-// status that the entry point returns.
+// The one way a run ends early: a message on the run's error stream, then
+// an exit status that the entry point returns.
 #ifndef TICKPLAN_TASKSET_FAIL_H_
 #define TICKPLAN_TASKSET_FAIL_H_
 
+#include "taskset/output.h"
+
 namespace tickplan {
 
-/// Thrown to end a run; `main` turns it into the exit status.
+/// Thrown to end a run; the entry point turns it into the exit status.
 struct run_exit {
   int status;
 };
 
 /// Writes the formatted message to the error stream and ends the run with
 /// status -1.
-[[noreturn]] void fail(const char* format, ...)
-    __attribute__((format(printf, 1, 2)));
+[[noreturn]] void fail(const char* format, ...) TICKPLAN_PRINTF(1, 2);
+
+/// The message for memory that ran out anywhere in a run.
+inline constexpr const char* OUT_OF_MEMORY = "Insufficient memory available";
 
 /// Flushes the output stream and returns `status`, or -1 after saying so on
 /// the error stream when any output could not be written.

@@ -1,12 +1,11 @@
 #include "taskset/loader.h"
 
 #include <algorithm>
-#include <new>
 #include <string_view>
 
 #include "taskset/fail.h"
+#include "taskset/run_state.h"
 #include "taskset/scanner.h"
-#include "taskset/task.h"
 
 namespace tickplan {
 
@@ -17,9 +16,14 @@ constexpr std::string_view HEADER = "CONFIGURATION FILE:\n";
 // Ends the run when a set or task name is longer than a name may be.
 void check_name_length(std::string_view name) {
   if (name.size() > MAX_NAME_LEN) {
-    fail("Sorry: name[%.*s] longer than allowed (%d chars)\n",
-         static_cast<int>(name.size()), name.data(), MAX_NAME_LEN);
+    fail("Sorry: name[%.*s] longer than allowed (%d chars)\n", static_cast<int>(name.size()), name.data(), MAX_NAME_LEN);
   }
+}
+
+void set_set_name(std::string_view name) {
+  check_name_length(name);
+  std::copy(name.begin(), name.end(), run.set_name.begin());
+  run.set_name[name.size()] = '\0';
 }
 
 // Takes the set name: the rest of the keyword's line, leading blanks
@@ -27,38 +31,52 @@ void check_name_length(std::string_view name) {
 void read_set_name() {
   std::string_view name = next_token("\n").value_or("");
   name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
-  check_name_length(name);
-  set_name = name;
+  set_set_name(name);
 }
 
-// Makes the task table: the idle slot and one slot per declared task.
-void make_task_table() {
-  std::size_t slots = static_cast<std::size_t>(std::max<int16_t>(n_tasks, 0));
-  try {
-    task_table.assign(slots + 1, task{});
-  } catch (const std::bad_alloc&) {
-    fail("Not enough memory available");
+// Ends the run when more tasks are declared than there are letters. A
+// negative count makes a table with only the idle slot.
+void check_task_count() {
+  if (run.n_tasks > MAX_TASKS) {
+    fail("Sorry: Not enough sys_id letters for all tasks");
   }
-  idle_task = &task_table[0];
+  run.idle_task = &run.task_table[0];
 }
 
-// Reads the next line as the task of the slot; false when the line is ill.
-bool read_task_line(task& t) {
-  t.sys_id = next_sys_id++;
+// Gives the slot its letter and its starting state.
+void open_slot(task& t) {
+  t.sys_id = run.next_sys_id++;
   t.state = TASK_INACTIVE;
   t.instance = 0;
   t.completed = 0;
-  read_line();
-  std::string_view name = next_token(",").value_or("");
+}
+
+void set_task_name(task& t, std::string_view name) {
   check_name_length(name);
   std::copy(name.begin(), name.end(), t.name_buf.begin());
   t.name_buf[name.size()] = '\0';
   t.name = t.name_buf.data();
-  t.criticality = to_upper(next_token(" \t,").value_or("")) == "HIGH" ? 1 : 0;
+}
+
+// Whether the slot's times make a task that can run.
+bool well_formed(const task& t) {
+  return t.period >= 0 && t.exec_time >= 1 && t.exec_time <= t.period;
+}
+
+[[noreturn]] void ill_task(int slot) {
+  fail("Ill input task (number %d) in configuration file%s\n\n", slot, msg_suffix);
+}
+
+// Reads the next line as the task of the slot; false when the line is ill.
+bool read_task_line(task& t) {
+  open_slot(t);
+  read_line();
+  set_task_name(t, next_token(",").value_or(""));
+  t.criticality = same_upper(next_token(" \t,").value_or(""), "HIGH") ? 1 : 0;
   t.period = to_number(next_token(",").value_or(""));
   t.exec_time = to_number(next_token(".").value_or(""));
   t.remaining = t.exec_time;
-  return t.period >= 0 && t.exec_time >= 1 && t.exec_time <= t.period;
+  return well_formed(t);
 }
 
 }  // namespace
@@ -68,7 +86,7 @@ bool load_task_set(const char* file_name) {
   if (file == nullptr) fail("Can't open configuration file %s\n", file_name);
   scan_open(file, file_name);
 
-  if (read_line() && to_upper(line_text()) != HEADER) {
+  if (read_line() && !same_upper(line_text(), HEADER)) {
     fail("Please check input file '%s': it's probably wrong\n", file_name);
   }
   // The header line is never scanned for tokens.
@@ -79,32 +97,82 @@ bool load_task_set(const char* file_name) {
   read_set_name();
 
   expect_keyword("MAXTIME", ":=");
-  max_time = to_number(next_token(" \t\n").value_or(""));
+  run.max_time = to_number(next_token(" \t\n").value_or(""));
 
   expect_keyword("Number of Application Tasks", ":=");
-  n_tasks = to_number(next_token(" \t\n").value_or(""));
-  if (n_tasks > MAX_TASKS) {
-    fail("Sorry: Not enough sys_id letters for all tasks");
-  }
-  make_task_table();
+  run.n_tasks = to_number(next_token(" \t\n").value_or(""));
+  check_task_count();
 
   expect_keyword("application tasks description", ":");
-  for (std::string_view column : {"Name", "Criticality", "Period",
-                                  "Execution_time"}) {
+  for (std::string_view column : {"Name", "Criticality", "Period", "Execution_time"}) {
     expect_keyword(column, " \t\n");
   }
 
-  for (int16_t slot = n_tasks; slot >= 1; --slot) {
-    if (!read_task_line(task_table[slot])) {
-      fail("Ill input task (number %d) in configuration file%s\n\n", slot,
-           msg_suffix);
-    }
+  for (int16_t slot = run.n_tasks; slot >= 1; --slot) {
+    if (!read_task_line(run.task_table[slot])) ill_task(slot);
   }
 
   expect_keyword("end", ".");
   scan_close();
-  std::fprintf(out_stream, "\nCONFIGURATION FILE: %s\n", file_name);
+  out_printf("\nCONFIGURATION FILE: %s\n", file_name);
   return true;
+}
+
+void check_loaded_set() {
+  if (run.n_tasks < 1) {
+    fail("At least one valid task must be specified!\nPlease, check out your configuration file%s\n", msg_suffix);
+  }
+  if (run.max_time < 0 || run.max_time > LAST_TICK) {
+    fail("Sorry: MAXTIME %d out of range (0 to %d)\n", run.max_time, LAST_TICK);
+  }
+  for (int slot = run.n_tasks; slot >= 1; --slot) {
+    const task& t = run.task_table[slot];
+    long last_release = static_cast<long>(run.max_time) / t.period * t.period;
+    if (last_release + t.period > LAST_TIME) {
+      fail("Sorry: task %c (\"%s\") has a deadline beyond tick %d\n", t.sys_id, t.name, LAST_TIME);
+    }
+  }
+}
+
+void install_task_set(const task_set& set) {
+  set_set_name(set.name);
+  run.max_time = set.max_time;
+  run.n_tasks = static_cast<int16_t>(std::min<std::size_t>(set.tasks.size(), MAX_TASKS + 1));
+  check_task_count();
+  for (int slot = run.n_tasks; slot >= 1; --slot) {
+    const task_spec& spec = set.tasks[static_cast<std::size_t>(run.n_tasks - slot)];
+    task& t = run.task_table[slot];
+    open_slot(t);
+    set_task_name(t, spec.name);
+    t.criticality = spec.critical ? 1 : 0;
+    t.period = spec.period;
+    t.exec_time = spec.exec_time;
+    t.remaining = t.exec_time;
+    if (!well_formed(t)) ill_task(slot);
+  }
+}
+
+task_set loaded_task_set() {
+  task_set set;
+  set.name = run.set_name.data();
+  set.max_time = run.max_time;
+  for (int slot = run.n_tasks; slot >= 1; --slot) {
+    const task& t = run.task_table[slot];
+    set.tasks.push_back({t.name, t.criticality == 1, t.period, t.exec_time});
+  }
+  return set;
+}
+
+task_set read_task_set(const char* file_name, std::FILE* err) {
+  begin_run({nullptr, err, nullptr});
+  try {
+    load_task_set(file_name);
+  } catch (const run_exit&) {
+    scan_close();
+    throw;
+  }
+  check_loaded_set();
+  return loaded_task_set();
 }
 
 }  // namespace tickplan

@@ -1,4 +1,5 @@
-// The reader of the task-set file.
+// The reader of the task-set file, and the passage between the run's task
+// table and a task set held in memory.
 #ifndef TICKPLAN_TASKSET_LOADER_H_
 #define TICKPLAN_TASKSET_LOADER_H_
 
@@ -11,6 +12,18 @@ namespace tickplan {
 /// Reads the task-set file into the run state and the task table and
 /// confirms it on the output stream; ends the run on every fault it finds.
 bool load_task_set(const char* file_name);
+
+/// Ends the run unless the loaded set has a task, a MAXTIME in range and
+/// every deadline within the 16-bit time range, as a run needs.
+void check_loaded_set();
+
+/// Puts the set into the run's task table as the reader would, after the
+/// checks that the reader makes of a file's values; ends the run on a
+/// fault, with the reader's message.
+void install_task_set(const task_set& set);
+
+/// The run's task table as a task set, in file order.
+task_set loaded_task_set();
 
 /// Reads and checks the file as tickplan does before its task table (the
 /// same messages in the same order), printing nothing on standard output;

@@ -1,9 +1,11 @@
 #include "taskset/scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "taskset/fail.h"
+#include "taskset/run_state.h"
 
 namespace tickplan {
 
@@ -11,34 +13,26 @@ namespace {
 
 constexpr int CTRL_Z = 0x1A;
 
-std::FILE* input = nullptr;
-const char* input_name = "";
-// A byte read ahead after a carriage return, or EOF for none.
-int pushed_back = EOF;
-// Set once the file has ended (its last byte, or a Ctrl-Z, was met).
-bool file_ended = false;
-// The end-of-file indicator: set by the read that ran into the end.
-bool eof_seen = false;
-
-std::array<char, LINE_LEN + 1> line_buf{};
-std::size_t line_len = 0;
-std::size_t scan_pos = 0;
+// Upper-cases one character: only the letters a to z change.
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Returns the next byte of the file, or EOF once it has ended. A Ctrl-Z
 // byte ends it; a read error ends the run.
 int raw_byte() {
-  if (pushed_back != EOF) {
-    int c = pushed_back;
-    pushed_back = EOF;
+  if (run.scan.pushed_back != EOF) {
+    int c = run.scan.pushed_back;
+    run.scan.pushed_back = EOF;
     return c;
   }
-  if (file_ended) return EOF;
-  int c = std::getc(input);
-  if (c == EOF && std::ferror(input)) {
-    fail("Can't read configuration file %s\n", input_name);
+  if (run.scan.file_ended) return EOF;
+  int c = std::getc(run.scan.input);
+  if (c == EOF && std::ferror(run.scan.input)) {
+    fail("Can't read configuration file %s\n", run.scan.input_name);
   }
   if (c == EOF || c == CTRL_Z) {
-    file_ended = true;
+    run.scan.file_ended = true;
     return EOF;
   }
   return c;
@@ -51,7 +45,7 @@ int text_char() {
   if (c != '\r') return c;
   int next = raw_byte();
   if (next == '\n') return '\n';
-  pushed_back = next;
+  run.scan.pushed_back = next;
   return c;
 }
 
@@ -59,67 +53,75 @@ bool is_delim(char c, std::string_view delims) {
   return delims.find(c) != std::string_view::npos;
 }
 
-bool same_upper(std::string_view a, std::string_view b) {
-  return to_upper(a) == to_upper(b);
-}
-
 }  // namespace
 
 void scan_open(std::FILE* file, const char* file_name) {
   scan_close();
-  input = file;
-  input_name = file_name;
-  pushed_back = EOF;
-  file_ended = false;
-  eof_seen = false;
-  line_buf.fill('\0');
-  line_len = 0;
-  scan_pos = 0;
+  run.scan = scan_state{};
+  run.scan.input = file;
+  run.scan.input_name = file_name;
 }
 
 void scan_close() {
-  if (input != nullptr) std::fclose(input);
-  input = nullptr;
+  if (run.scan.input != nullptr) std::fclose(run.scan.input);
+  run.scan.input = nullptr;
 }
 
 bool read_line() {
+  scan_state& s = run.scan;
   std::size_t n = 0;
-  if (!eof_seen) {
+  if (!s.eof_seen) {
     while (n < LINE_LEN) {
       int c = text_char();
       if (c == EOF) {
-        eof_seen = true;
+        s.eof_seen = true;
         break;
       }
-      line_buf[n++] = static_cast<char>(c);
+      s.line_buf[n++] = static_cast<char>(c);
       if (c == '\n') break;
     }
   }
-  line_buf[n] = '\0';
+  s.line_buf[n] = '\0';
   // A zero byte inside the line ends its text.
-  line_len = std::strlen(line_buf.data());
-  scan_pos = 0;
+  const void* zero = std::memchr(s.line_buf.data(), '\0', n + 1);
+  s.line_len = static_cast<std::size_t>(static_cast<const char*>(zero) -
+                                        s.line_buf.data());
+  s.scan_pos = 0;
   return n > 0;
 }
 
-void end_line() { scan_pos = line_len; }
+void end_line() { run.scan.scan_pos = run.scan.line_len; }
 
-bool at_end_of_file() { return eof_seen; }
+bool at_end_of_file() { return run.scan.eof_seen; }
 
-std::string_view line_text() { return {line_buf.data(), line_len}; }
+std::string_view line_text() {
+  return {run.scan.line_buf.data(), run.scan.line_len};
+}
 
 std::optional<std::string_view> next_token(std::string_view delims) {
-  while (scan_pos < line_len && is_delim(line_buf[scan_pos], delims)) {
-    ++scan_pos;
+  scan_state& s = run.scan;
+  const char* line = s.line_buf.data();
+  while (s.scan_pos < s.line_len && is_delim(line[s.scan_pos], delims)) {
+    ++s.scan_pos;
   }
-  if (scan_pos >= line_len) return std::nullopt;
-  std::size_t start = scan_pos;
-  while (scan_pos < line_len && !is_delim(line_buf[scan_pos], delims)) {
-    ++scan_pos;
+  if (s.scan_pos >= s.line_len) return std::nullopt;
+  std::size_t start = s.scan_pos;
+  while (s.scan_pos < s.line_len && !is_delim(line[s.scan_pos], delims)) {
+    ++s.scan_pos;
   }
-  std::string_view token(line_buf.data() + start, scan_pos - start);
-  if (scan_pos < line_len) ++scan_pos;  // the one delimiter that ended it
+  std::string_view token(line + start, s.scan_pos - start);
+  if (s.scan_pos < s.line_len) ++s.scan_pos;  // the one delimiter that ended it
   return token;
+}
+
+// Ends the run with the message for a keyword that the file does not hold
+// where it is looked for. The keyword is upper-cased without allocating,
+// so that the message still comes out when memory is short.
+[[noreturn]] static void keyword_missing(std::string_view keyword) {
+  std::array<char, 64> shown{};
+  std::size_t n = std::min(keyword.size(), shown.size() - 1);
+  for (std::size_t i = 0; i < n; ++i) shown[i] = upper(keyword[i]);
+  fail("Unexpected EOF while looking for '%s'\n", shown.data());
 }
 
 void expect_keyword(std::string_view keyword, std::string_view delims) {
@@ -127,17 +129,11 @@ void expect_keyword(std::string_view keyword, std::string_view delims) {
     std::optional<std::string_view> token = next_token(delims);
     if (!token) {
       do {
-        if (!read_line()) {
-          fail("Unexpected EOF while looking for '%s'\n",
-               to_upper(keyword).c_str());
-        }
-      } while (line_buf[0] == ';');
+        if (!read_line()) keyword_missing(keyword);
+      } while (run.scan.line_buf[0] == ';');
       token = next_token(delims).value_or("");
     }
-    if (eof_seen) {
-      fail("Unexpected EOF while looking for '%s'\n",
-           to_upper(keyword).c_str());
-    }
+    if (run.scan.eof_seen) keyword_missing(keyword);
     if (same_upper(*token, keyword)) return;
   }
 }
@@ -158,11 +154,17 @@ int16_t to_number(std::string_view token) {
   return static_cast<int16_t>(value);
 }
 
+bool same_upper(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
 std::string to_upper(std::string_view text) {
   std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : result) c = upper(c);
   return result;
 }
 

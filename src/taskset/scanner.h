@@ -3,6 +3,7 @@
 #ifndef TICKPLAN_TASKSET_SCANNER_H_
 #define TICKPLAN_TASKSET_SCANNER_H_
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -13,6 +14,21 @@ namespace tickplan {
 
 /// Most characters one line read takes.
 inline constexpr int LINE_LEN = 188;
+
+/// Where the reader stands in its file.
+struct scan_state {
+  std::FILE* input = nullptr;
+  const char* input_name = "";
+  /// A byte read ahead after a carriage return, or EOF for none.
+  int pushed_back = EOF;
+  /// Set once the file has ended (its last byte, or a Ctrl-Z, was met).
+  bool file_ended = false;
+  /// The end-of-file indicator: set by the read that ran into the end.
+  bool eof_seen = false;
+  std::array<char, LINE_LEN + 1> line_buf{};
+  std::size_t line_len = 0;
+  std::size_t scan_pos = 0;
+};
 
 /// Starts scanning an open file; the scanner closes it. No line is read yet.
 void scan_open(std::FILE* file, const char* file_name);
@@ -39,6 +55,8 @@ void expect_keyword(std::string_view keyword, std::string_view delims);
 int16_t to_number(std::string_view token);
 /// The text with the letters a to z made upper case.
 std::string to_upper(std::string_view text);
+/// Whether the two texts are equal once both are upper case.
+bool same_upper(std::string_view a, std::string_view b);
 
 }  // namespace tickplan
 

@@ -5,20 +5,20 @@
 #include <cstdio>
 #include <string>
 
-#include "taskset/task.h"
+#include "taskset/run_state.h"
 
 namespace tickplan {
 namespace {
 
-struct run_result {
+struct program_run {
   int status;
   std::string out;
   std::string err;
 };
 
 // Runs the program in this process on a task-set file made from `text`.
-run_result RunProgram(const char* option, const std::string& text,
-               const std::string& answers = "") {
+program_run RunProgram(const char* option, const std::string& text,
+                       const std::string& answers = "") {
   // One name per test, since the report shows it and tests run in parallel.
   std::string file = ::testing::TempDir() + "tickplan_" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name() +
@@ -31,25 +31,20 @@ run_result RunProgram(const char* option, const std::string& text,
   char* out_text = nullptr;
   char* err_text = nullptr;
   std::size_t out_size = 0, err_size = 0;
-  out_stream = open_memstream(&out_text, &out_size);
-  err_stream = open_memstream(&err_text, &err_size);
+  std::FILE* out = open_memstream(&out_text, &out_size);
+  std::FILE* err = open_memstream(&err_text, &err_size);
   std::string input = answers + " ";  // fmemopen needs a non-empty buffer
-  in_stream = fmemopen(input.data(), answers.size(), "r");
+  std::FILE* in = fmemopen(input.data(), answers.size(), "r");
 
   char name[] = "tickplan";
   char* argv[] = {name, const_cast<char*>(option), path, nullptr};
-  reset_run_state();
-  int status = run_program(3, argv);
-  reset_run_state();
+  int status = run_program(3, argv, {out, err, in});
 
-  std::fclose(out_stream);
-  std::fclose(err_stream);
-  std::fclose(in_stream);
-  out_stream = stdout;
-  err_stream = stderr;
-  in_stream = stdin;
-  run_result result{status, std::string(out_text, out_size),
-                    std::string(err_text, err_size)};
+  std::fclose(out);
+  std::fclose(err);
+  std::fclose(in);
+  program_run result{status, std::string(out_text, out_size),
+                     std::string(err_text, err_size)};
   std::free(out_text);
   std::free(err_text);
   std::remove(path);
@@ -74,18 +69,18 @@ const char* const kExample =
 TEST(RunTest, RunsInOneProcessRepeatExactly) {
   const char* options[] = {"-r", "-e", "-l", "-m"};
   for (const char* option : options) {
-    run_result first = RunProgram(option, kExample, "y\n");
+    program_run first = RunProgram(option, kExample, "y\n");
     ASSERT_EQ(first.status, 0) << option << first.err;
     EXPECT_EQ(first.err, "");
     EXPECT_NE(first.out.find("Cross-reference Names:\na\tSensor poll\n"),
               std::string::npos);
-    run_result again = RunProgram(option, kExample, "y\n");
+    program_run again = RunProgram(option, kExample, "y\n");
     EXPECT_EQ(again.out, first.out) << option;
   }
 }
 
 TEST(RunTest, AnErrorEndsTheRunWithMinusOne) {
-  run_result r = RunProgram("-e", "CONFIGURATION FILE:\nstart:\n");
+  program_run r = RunProgram("-e", "CONFIGURATION FILE:\nstart:\n");
   EXPECT_EQ(r.status, -1);
   EXPECT_EQ(r.err, "Unexpected EOF while looking for 'TEST SET'\n");
   // A run after a failed one is unaffected by it.
@@ -95,7 +90,7 @@ TEST(RunTest, AnErrorEndsTheRunWithMinusOne) {
 TEST(RunTest, MufRefusalEndsWithZero) {
   std::string text = kExample;
   text.replace(text.find("Logger, low, 50, 10."), 20, "Logger, HIGH, 50, 45.");
-  run_result r = RunProgram("-m", text, "n\n");
+  program_run r = RunProgram("-m", text, "n\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.substr(r.out.size() - 26), "\nContinue anyway? (y/[N]) ");
 }

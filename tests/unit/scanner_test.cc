@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "taskset/fail.h"
-#include "taskset/task.h"
+#include "taskset/run_state.h"
 
 namespace tickplan {
 namespace {
@@ -28,11 +28,11 @@ class ScannerTest : public ::testing::Test {
   }
   void SetUp() override {
     err_ = open_memstream(&err_text_, &err_size_);
-    err_stream = err_;
+    begin_run({nullptr, err_, nullptr});
   }
   void TearDown() override {
     scan_close();
-    err_stream = stderr;
+    run.err = nullptr;
     std::fclose(err_);
     std::free(err_text_);
   }
@@ -176,7 +176,7 @@ TEST_F(ScannerTest, EndOfFileFailsTheSearch) {
     std::free(err_text_);
     err_text_ = nullptr;
     err_ = open_memstream(&err_text_, &err_size_);
-    err_stream = err_;
+    begin_run({nullptr, err_, nullptr});
   }
 }
 

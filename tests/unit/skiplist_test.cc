@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "taskset/run_state.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@ namespace {
 class SkipListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sl_init();
+    begin_run({nullptr, nullptr, nullptr});
     list_ = sl_new();
     list_->tag = 'M';
     for (char id : std::string("Zabcdefgh")) {
@@ -24,7 +26,6 @@ class SkipListTest : public ::testing::Test {
   }
   void TearDown() override {
     sl_free(list_);
-    sl_shutdown();
   }
   task* Task(char id) {
     for (task& t : tasks_) {
@@ -35,7 +36,7 @@ class SkipListTest : public ::testing::Test {
   // The letters and times of the list in level-0 order.
   std::string Order() {
     std::string out;
-    for (skipnode* x = first_node(list_); x != NIL; x = x->forward()[0]) {
+    for (skipnode* x = first_node(list_); x != NIL; x = x->forward[0]) {
       out += std::to_string(node_time(x)) + x->item->sys_id + ' ';
     }
     return out;
@@ -44,9 +45,9 @@ class SkipListTest : public ::testing::Test {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* f = open_memstream(&text, &size);
-    out_stream = f;
+    run.out = f;
     dump_list(list_);
-    out_stream = stdout;
+    run.out = nullptr;
     std::fclose(f);
     std::string result(text, size);
     std::free(text);
@@ -56,19 +57,19 @@ class SkipListTest : public ::testing::Test {
   // header empty above the list's level.
   void CheckInvariants() {
     for (int i = 0; i < MAX_LEVELS; ++i) {
-      skipnode* x = list_->header->forward()[i];
+      skipnode* x = list_->header->forward[i];
       if (i > list_->level) {
         EXPECT_EQ(x, NIL) << "level " << i;
         continue;
       }
       int32_t last = INT32_MIN;
-      for (; x != NIL; x = x->forward()[i]) {
+      for (; x != NIL; x = x->forward[i]) {
         EXPECT_GT(x->key, last);
         last = x->key;
       }
     }
     if (list_->level > 0) {
-      EXPECT_NE(list_->header->forward()[list_->level], NIL);
+      EXPECT_NE(list_->header->forward[list_->level], NIL);
     }
   }
 
@@ -111,7 +112,7 @@ TEST_F(SkipListTest, InsertOnAPresentKeyReplacesTheItemAndDrawsNothing) {
   task other = *Task('a');
   EXPECT_FALSE(sl_insert(list_, sched_key(3, 'a'), &other));
   EXPECT_EQ(first_node(list_)->item, &other);
-  EXPECT_EQ(first_node(list_)->forward()[0], NIL);
+  EXPECT_EQ(first_node(list_)->forward[0], NIL);
   EXPECT_EQ(list_->random_bits, bits);
   EXPECT_EQ(list_->bits_left, left);
 }
@@ -178,7 +179,7 @@ TEST_F(SkipListTest, ManyInsertionsAndDeletionsKeepTheOrder) {
   for (std::size_t i = 0; i < times.size(); i += 2) dequeue_task(list_, times[i], Task('b'));
   CheckInvariants();
   int16_t last = INT16_MIN;
-  for (skipnode* x = first_node(list_); x != NIL; x = x->forward()[0]) {
+  for (skipnode* x = first_node(list_); x != NIL; x = x->forward[0]) {
     EXPECT_GT(node_time(x), last);
     last = node_time(x);
   }

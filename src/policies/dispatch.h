@@ -1,0 +1,24 @@
+// What every policy's dispatcher and set-up share: the tie rule, the
+// first-ready search and the making of the lists a policy starts with.
+#ifndef TICKPLAN_POLICIES_DISPATCH_H_
+#define TICKPLAN_POLICIES_DISPATCH_H_
+
+#include "skiplist/skiplist.h"
+#include "taskset/task.h"
+
+namespace tickplan {
+
+/// The first task of the list that is ready or running, or none.
+task* first_ready(skiplist* list);
+/// The chosen task, or the current task when its key value equals the
+/// chosen task's; the idle task when the idle task was chosen.
+task* keep_on_tie(task* chosen);
+/// A new empty list with the tag.
+skiplist* new_list(char tag);
+/// Makes `key` the compared field of every application task and queues
+/// every task for release at time 0, in slot order.
+void queue_first_releases(int16_t task::*key);
+
+}  // namespace tickplan
+
+#endif  // TICKPLAN_POLICIES_DISPATCH_H_

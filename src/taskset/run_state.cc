@@ -1,0 +1,15 @@
+#include "taskset/run_state.h"
+
+namespace tickplan {
+
+thread_local constinit run_state run;
+
+void begin_run(const run_streams& streams) {
+  scan_close();
+  run = run_state{};
+  run.out = streams.out;
+  run.err = streams.err;
+  run.in = streams.in;
+}
+
+}  // namespace tickplan

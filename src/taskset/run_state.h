@@ -1,0 +1,132 @@
+// The state of one run in one plain record, with the tables of hooks
+// through which a policy takes part and through which a run reports what
+// happens. Each thread has its own record, so runs on different threads
+// never meet; a new run starts with one assignment of a fresh record.
+#ifndef TICKPLAN_TASKSET_RUN_STATE_H_
+#define TICKPLAN_TASKSET_RUN_STATE_H_
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "taskset/pool.h"
+#include "taskset/scanner.h"
+#include "taskset/task.h"
+
+namespace tickplan {
+
+struct skiplist;
+
+/// The last tick a run may simulate; the sentinel's time 32767 lies above.
+inline constexpr int LAST_TICK = 32766;
+/// The largest time a deadline may reach.
+inline constexpr int LAST_TIME = 32767;
+/// Room in each timeline row: every tick up to LAST_TICK and an end mark.
+inline constexpr int TIMELINE_ROOM = LAST_TICK + 2;
+
+/// Policy numbers.
+enum policy_number : int16_t {
+  POLICY_RM = 0,
+  POLICY_EDF = 1,
+  POLICY_LLF = 2,
+  POLICY_MUF = 3,
+};
+
+/// Everything particular to one policy.
+struct policy_row {
+  char letter;                ///< the option letter, lower case
+  policy_number number;
+  const char* display_name;   ///< as the banner and the timeline show it
+  const char* short_name;     ///< as the verdict line ends
+  void (*setup)();            ///< the test, the verdict and the lists
+  task* (*select)();          ///< the holder of the current tick
+  void (*finish)();           ///< after the clock stops
+  int16_t laxity_bonus;       ///< added to the laxity at every release
+};
+
+/// What a run reports as it happens; any hook may be null.
+struct event_hooks {
+  void (*release)(const task& t);     ///< a new instance of t
+  void (*completion)(const task& t);  ///< t's instance ran to its end
+  void (*failure)(const task& t);     ///< t's instance passed its deadline
+  void (*lost)(const task& t);        ///< t's instance can no longer make it
+  void (*holder)(const task& t);      ///< t holds the processor this tick
+};
+
+/// Where a run writes and reads; a null stream takes nothing or gives
+/// nothing.
+struct run_streams {
+  std::FILE* out;
+  std::FILE* err;
+  std::FILE* in;
+};
+
+/// All the state that a run changes.
+struct run_state {
+  int16_t clock = 0;
+  int16_t max_time = 0;
+  /// The task that holds the processor; the idle task when none does.
+  task* current = nullptr;
+  int16_t ctx_switches = 0;
+  /// Number of application tasks, as read from the task-set file.
+  int16_t n_tasks = 0;
+  std::array<char, MAX_NAME_LEN + 1> set_name{};
+  char next_sys_id = 'a';
+
+  /// Slot 0 is the idle task, slots 1 to `n_tasks` the application tasks.
+  /// Lists hold pointers into it, so it lives as long as the record.
+  std::array<task, MAX_TASKS + 1> task_table{};
+  task* idle_task = nullptr;
+
+  /// One letter per tick, and the three digit rows of the time scale.
+  std::array<char, TIMELINE_ROOM> timeline{};
+  std::array<char, TIMELINE_ROOM> scale_hundreds{};
+  std::array<char, TIMELINE_ROOM> scale_tens{};
+  std::array<char, TIMELINE_ROOM> scale_units{};
+
+  /// The policy's priority list; also `deadline_list` under EDF.
+  skiplist* prio_list = nullptr;
+  /// Every task once, under its next release time.
+  skiplist* release_list = nullptr;
+  /// Every pending deadline.
+  skiplist* deadline_list = nullptr;
+  /// Maximum Urgency First: the critical set (the same list as `prio_list`).
+  skiplist* high_list = nullptr;
+  /// Maximum Urgency First: the other tasks.
+  skiplist* low_list = nullptr;
+  /// Where the lists' records and nodes come from.
+  node_pool pool{};
+  /// The generator behind the lists' node levels. Its sequence is fixed,
+  /// so two runs on the same input take the same memory.
+  uint32_t generator_state = 1;
+
+  /// The task-set reader's position in its file.
+  scan_state scan{};
+
+  /// The chosen policy.
+  const policy_row* policy = nullptr;
+  /// Who hears of the run's events, and what they keep for themselves.
+  const event_hooks* events = nullptr;
+  void* event_context = nullptr;
+
+  /// Where reports, error messages and answers go and come from.
+  std::FILE* out = nullptr;
+  std::FILE* err = nullptr;
+  std::FILE* in = nullptr;
+};
+
+/// This thread's run.
+extern thread_local constinit run_state run;
+
+/// Starts a fresh run on this thread that uses the given streams.
+void begin_run(const run_streams& streams);
+
+/// The current tick.
+inline int16_t now() { return run.clock; }
+
+/// The empty text behind the trailing "%s" of several messages.
+inline constexpr const char* msg_suffix = "";
+
+}  // namespace tickplan
+
+#endif  // TICKPLAN_TASKSET_RUN_STATE_H_
