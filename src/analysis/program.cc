@@ -14,7 +14,7 @@ namespace tickplan {
 namespace {
 
 constexpr const char* USAGE =
-    "Usage: tickplan-analyze [--json] <testvect.name>\n"
+    "Usage: tickplan-analyze [OPTIONS] file\n"
     "Run with --help for more information.\n";
 
 // Writes the whole text; false when any of it could not be written.
@@ -27,8 +27,8 @@ bool write_all(const std::string& text, std::FILE* out) {
 
 int analyze_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
   CLI::App app{
-      "Decides exactly whether a task set is schedulable under each policy "
-      "of tickplan and predicts its first Deadline Failure.",
+      "Decides exactly whether a tickplan task set is schedulable under\n"
+      "each policy and predicts its first Deadline Failure.",
       "tickplan-analyze"};
   std::string file;
   bool json = false;

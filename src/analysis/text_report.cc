@@ -146,23 +146,29 @@ std::string rm_section(const task_set& set, const set_analysis& a) {
   out += "  Priority order: " + letters_text(rm.order) + "\n";
   out += tickplan_rm_verdict(set, rm);
   if (rm.schedulable) {
-    out += "  Exact answer: schedulable under RM: every response time is "
-           "within its period\n";
+    out += "  Exact answer: exactly schedulable under RM: every response "
+           "time is within its period\n";
   } else {
-    out += "  Exact answer: not schedulable under RM: the first job of " +
-           letters_text(rm_misses(set, rm)) + " runs past its deadline\n";
+    std::string late = rm_misses(set, rm);
+    out += "  Exact answer: not schedulable under RM: the first " +
+           std::string(late.size() > 1 ? "jobs of " : "job of ") +
+           letters_text(late) +
+           (late.size() > 1 ? " run past their deadlines\n"
+                            : " runs past its deadline\n");
   }
   out += "  First Deadline Failure under -r: ";
   if (rm.first_failure) {
-    out += "at tick " + std::to_string(rm.first_failure->tick) + ", task " +
-           letters_text(rm.first_failure->tasks) + "\n";
+    const std::string& tasks = rm.first_failure->tasks;
+    out += "at tick " + std::to_string(rm.first_failure->tick) +
+           (tasks.size() > 1 ? ", tasks " : ", task ") + letters_text(tasks) +
+           "\n";
   } else {
     out += "none up to MAXTIME " + std::to_string(set.max_time) + "\n";
   }
   out += "  Hyperbolic bound: the product of (U + 1) is " +
          to_string(rm.hyperbolic_product) +
          (rm.hyperbolic ? ", at most 2: schedulable by this test alone\n"
-                        : ", above 2: this test decides nothing\n");
+                        : ", above 2: this test alone does not decide\n");
   out += std::string("  Harmonic periods: ") +
          (rm.harmonic ? "yes: schedulable exactly when the utilisation is at "
                         "most 1\n"

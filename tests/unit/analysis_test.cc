@@ -1,4 +1,5 @@
 #include "analysis/analysis.h"
+#include "analysis/response_time.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,18 @@ TEST(Analysis, MufCriticalSetInSinglePrecision) {
   a = analyze(make_set({{3, 4}, {1, 2}, {1, 4}}, 100, "bc"));
   EXPECT_EQ(a.muf.critical_set, "bc");
   EXPECT_EQ(to_string(a.muf.critical_utilisation), "3/4");
+}
+
+// Without a fixed point the search gives up at its step limit instead of
+// running on; past the limit the value is beyond every 16-bit period.
+TEST(ResponseTime, SearchStopsAtTheStepLimit) {
+  task_spec task{"low", false, 10, 1};
+  task_spec busy{"busy", false, 2, 2};
+  response_time r = solve_response_time(task, {&busy});
+  EXPECT_TRUE(r.stopped);
+  EXPECT_FALSE(r.value);
+  EXPECT_EQ(r.iterations.size(), std::size_t{RESPONSE_STEP_LIMIT} + 1);
+  EXPECT_GT(r.iterations.back(), 32767);
 }
 
 }  // namespace
