@@ -15,45 +15,47 @@ void settle_current() {
   if (--current->remaining != 0) return;
   current->state = TASK_DONE;
   ++current->completed;
-  dequeue_task(run.deadline_list, current->deadline, current);
+  run.choice_holds_until = -1;
   if (run.events->completion != nullptr) run.events->completion(*current);
   run.current = run.idle_task;
 }
 
-// Removes every deadline that has come, reporting those whose instance has
-// not finished.
+// Reports every instance whose deadline has come unfinished. Deadlines are
+// the release list's times, so those that come now are its first entries;
+// a task not yet released (at tick 0) has no deadline.
 void serve_deadlines() {
-  for (skipnode* head = first_node(run.deadline_list); node_time(head) <= run.clock;
-       head = first_node(run.deadline_list)) {
-    task* t = head->item;
-    int32_t key = head->key;
-    if (t->state != TASK_DONE && run.events->failure != nullptr) run.events->failure(*t);
-    sl_delete(run.deadline_list, key);
+  void (*failure)(const task&) = run.events->failure;
+  if (failure == nullptr) return;
+  for (skipnode* x = first_node(run.release_list); node_time(x) <= run.clock; x = x->forward[0]) {
+    const task* t = x->item;
+    if (t->state != TASK_DONE && t->instance != 0) failure(*t);
   }
 }
 
-// Releases every task whose next release time has come and queues it
-// under its new deadline, which is also its next release time.
+// Releases every task whose next release time has come and moves it to
+// its new deadline, which is also its next release time.
 void serve_releases() {
   for (skipnode* head = first_node(run.release_list); node_time(head) <= run.clock;
        head = first_node(run.release_list)) {
     task* t = head->item;
-    int32_t key = head->key;
     start_instance(t);
-    sl_delete(run.release_list, key);
-    queue_task(run.deadline_list, t->deadline, t);
-    queue_task(run.release_list, t->deadline, t);
+    sl_move_first(run.release_list, sched_key(t->deadline, t->sys_id));
+    run.choice_holds_until = -1;
     if (run.events->release != nullptr) run.events->release(*t);
   }
 }
 
 // Gives the processor to the dispatcher's choice, counting a switch when
-// that is another task than the current one.
+// that is another task than the current one. While the last choice holds,
+// the dispatcher would choose the current task again and is not asked.
 void dispatch() {
+  if (run.clock <= run.choice_holds_until) return;
   task* chosen = run.policy->select();
   if (chosen == run.current) return;
   ++run.ctx_switches;
-  run.current->state = TASK_READY;
+  task* left = run.current;
+  left->state = TASK_READY;
+  left->laxity_base = left->laxity + run.clock;
   run.current = chosen;
   run.current->state = TASK_RUNNING;
 }
@@ -66,9 +68,12 @@ void start_instance(task* t) {
   t->deadline = static_cast<int16_t>(now() + t->period);
   ++t->instance;
   t->laxity = static_cast<int16_t>(t->period - t->exec_time + run.policy->laxity_bonus);
+  // Aged once in the tick of its release, as every tick it waits.
+  t->laxity_base = t->laxity - 1 + now();
 }
 
 void run_clock() {
+  void (*holder)(const task&) = run.events->holder;
   for (run.clock = 0;; ++run.clock) {
     if (sl_empty(run.prio_list) && sl_empty(run.release_list)) return;
     if (run.clock > run.max_time) return;
@@ -76,8 +81,8 @@ void run_clock() {
     serve_deadlines();
     serve_releases();
     dispatch();
-    run.timeline[run.clock] = run.current->sys_id;
-    if (run.events->holder != nullptr) run.events->holder(*run.current);
+    run_space.timeline[static_cast<std::size_t>(run.clock)] = run.current->sys_id;
+    if (holder != nullptr) holder(*run.current);
   }
 }
 

@@ -45,8 +45,7 @@ void make_idle_task() {
 }
 
 // Builds what the clock needs: the idle task, the two lists every policy
-// starts with, and the idle task holding the processor. The timeline rows
-// come cleared with the record.
+// starts with, and the idle task holding the processor.
 void build_run_state() {
   make_idle_task();
   run.prio_list = sl_new();

@@ -111,7 +111,7 @@ void finish_result(run_result& result, const sim_options& options) {
       j->outcome = job_outcome::met;
     }
   }
-  if (options.timeline) result.timeline.assign(run.timeline.data(), static_cast<std::size_t>(run.max_time) + 1);
+  if (options.timeline) result.timeline.assign(run_space.timeline.data(), static_cast<std::size_t>(run.max_time) + 1);
   result.ctx_switches = run.ctx_switches;
   if (run.policy->number == POLICY_MUF) {
     result.critical_set = letters_of(run.high_list, false);

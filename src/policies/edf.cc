@@ -9,7 +9,11 @@ namespace tickplan {
 void edf_setup() {
   float load = 0.0f;
   print_full_bound();
-  run.deadline_list = run.prio_list;
+  // The release list holds every task under its deadline already: in
+  // that order, passing over the instances that are done, it is the
+  // priority order.
+  sl_free(run.prio_list);
+  run.prio_list = run.release_list;
   queue_first_releases(&task::deadline);
   for (int slot = 1; slot <= run.n_tasks; ++slot) {
     load = add_load(load, utilisation(run.task_table[slot]));
@@ -20,7 +24,10 @@ void edf_setup() {
 
 void edf_finish() {}
 
+// Nothing but a release or a completion changes which task is first and
+// ready, so the choice holds until one comes.
 task* select_first_ready() {
+  run.choice_holds_until = LAST_TIME;
   task* candidate = first_ready(run.prio_list);
   return keep_on_tie(candidate != nullptr ? candidate : run.idle_task);
 }

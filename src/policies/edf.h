@@ -7,13 +7,14 @@
 
 namespace tickplan {
 
-/// The utilisation test and its verdict; the priority list doubles as the
-/// deadline list.
+/// The utilisation test and its verdict; the release list doubles as the
+/// priority list.
 void edf_setup();
 /// Does nothing.
 void edf_finish();
 /// The first ready task of the priority list, the current task on a tie
-/// of key values, or the idle task.
+/// of key values, or the idle task; the choice holds until a release or a
+/// completion.
 task* select_first_ready();
 
 }  // namespace tickplan

@@ -1,5 +1,7 @@
 #include "policies/muf.h"
 
+#include <algorithm>
+
 #include "policies/dispatch.h"
 #include "policies/llf.h"
 #include "policies/load.h"
@@ -17,7 +19,7 @@ namespace {
 // input lets the run go on, and so does a run that has no input to ask.
 bool continue_anyway() {
   out_printf("\nContinue anyway? (y/[N]) ");
-  if (run.out != nullptr) std::fflush(run.out);
+  out_flush();
   if (run.in == nullptr) return true;
   int first = std::getc(run.in);
   int c = first;
@@ -67,7 +69,6 @@ float split_groups(skiplist* rm_order_list, float& total) {
 void muf_setup() {
   float total = 0.0f;
   print_full_bound();
-  run.deadline_list = new_list('D');
   skiplist* rm_order_list = new_list('T');
   run.high_list = run.prio_list;
   run.high_list->tag = 'H';
@@ -88,12 +89,29 @@ void muf_setup() {
 
 void muf_finish() {}
 
-// Both groups are searched in every tick, so that the waiting tasks of
-// both age alike whichever group is served.
+// Both groups are searched whenever the dispatcher is asked, so that the
+// waiting tasks of both age alike whichever group is served. The current
+// task stays the choice while no waiting critical task's laxity falls below
+// its own (when it is critical) or below the idle task's (when it is not),
+// no other waiting task's below its own, and no task is lost.
 task* muf_select() {
-  task* h = least_laxity(run.high_list);
-  task* l = least_laxity(run.low_list);
-  return keep_on_tie(h != run.idle_task ? h : l);
+  laxity_group high;
+  laxity_group low;
+  task* h = least_laxity(run.high_list, high);
+  task* l = least_laxity(run.low_list, low);
+  task* chosen = keep_on_tie(h != run.idle_task ? h : l);
+  int32_t holds = run.clock;
+  if (chosen == run.current && current_can_hold()) {
+    int32_t own = run.current == run.idle_task ? IDLE_LAXITY : run.current->laxity;
+    if (high.holds_current) {
+      holds = std::min(group_holds_until(high, own), group_holds_until(low, 0));
+    } else {
+      holds = std::min(group_holds_until(high, IDLE_LAXITY), group_holds_until(low, own));
+    }
+    holds = std::min<int32_t>(holds, LAST_TIME);
+  }
+  run.choice_holds_until = static_cast<int16_t>(holds);
+  return chosen;
 }
 
 }  // namespace tickplan

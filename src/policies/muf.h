@@ -13,7 +13,7 @@ void muf_setup();
 /// Does nothing.
 void muf_finish();
 /// The least-laxity task of the critical set, else of the other tasks, or
-/// the current task on a tie of laxities.
+/// the current task on a tie of laxities; sets how long the choice holds.
 task* muf_select();
 
 }  // namespace tickplan

@@ -24,7 +24,6 @@ const char* rm_verdict(float total, float bound) {
 void rm_setup() {
   float total = 0.0f;
   float critical = 0.0f;
-  run.deadline_list = new_list('D');
   float bound = rm_bound(run.n_tasks);
   if (printing()) {
     out_printf("which has a schedulability bound of %s%% for %d tasks.\n", load_percent(bound).c_str(), run.n_tasks);

@@ -1,6 +1,5 @@
 #include "report/timeline.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -11,66 +10,68 @@ namespace tickplan {
 
 namespace {
 
-using row = std::array<char, TIMELINE_ROOM>;
+// The three rows of the time scale repeat every 1000 ticks; one round and
+// the width of a piece more lets any piece be copied from one place.
+constexpr int SCALE_ROUND = 1000;
+constexpr int SCALE_ROW = SCALE_ROUND + PIECE_WIDTH;
 
-// Shows each run of one letter by its first tick only: a tick holding the
-// letter of the tick before it becomes a blank.
-void blank_runs() {
-  row& timeline = run.timeline;
-  char previous = timeline[0];
-  for (std::size_t t = 1; t < timeline.size() && timeline[t] != '\0'; ++t) {
-    char letter = timeline[t];
-    if (letter == previous) timeline[t] = ' ';
+struct scale_rows {
+  std::array<char, SCALE_ROW> units;
+  std::array<char, SCALE_ROW> tens;
+  std::array<char, SCALE_ROW> hundreds;
+};
+
+// Returns the digits of every tick's number within a round: the units
+// always, the tens at every tenth tick, the hundreds at every hundredth.
+constexpr scale_rows make_scale() {
+  scale_rows rows{};
+  for (int t = 0; t < SCALE_ROW; ++t) {
+    int u = t % SCALE_ROUND;
+    rows.units[t] = static_cast<char>('0' + u % 10);
+    rows.tens[t] = u % 10 == 0 ? static_cast<char>('0' + u / 10 % 10) : ' ';
+    rows.hundreds[t] = u % 100 == 0 ? static_cast<char>('0' + u / 100 % 10) : ' ';
+  }
+  return rows;
+}
+
+constexpr scale_rows SCALE = make_scale();
+
+// Bytes of one piece: a line feed before it and four rows of at most a
+// piece's width, each with its line feed.
+constexpr std::size_t PIECE_BYTES = 1 + 4 * (PIECE_WIDTH + 1);
+
+// Writes one piece of `width` ticks from `start`: an empty line, the
+// holders (each run of one letter shown by its first tick only, blanks
+// after) and the three scale rows.
+char* put_piece(char* at, int start, int width) {
+  const char* letters = run_space.timeline.data();
+  *at++ = '\n';
+  char previous = start > 0 ? letters[start - 1] : '\0';
+  for (int t = start; t < start + width; ++t) {
+    char letter = letters[t];
+    *at++ = letter == previous ? ' ' : letter;
     previous = letter;
   }
-}
-
-// Fills the three scale rows with the digits of every tick's number: the
-// units always, the tens at every tenth tick, the hundreds at every
-// hundredth.
-void fill_scale() {
-  for (int t = 0; t <= run.max_time; ++t) {
-    bool tens = t % 10 == 0;
-    bool hundreds = t % 100 == 0;
-    run.scale_units[t] = static_cast<char>('0' + t % 10);
-    run.scale_tens[t] = tens ? static_cast<char>('0' + t / 10 % 10) : ' ';
-    run.scale_hundreds[t] = hundreds ? static_cast<char>('0' + t / 100 % 10) : ' ';
+  *at++ = '\n';
+  int from = start % SCALE_ROUND;
+  for (const auto* row : {&SCALE.units, &SCALE.tens, &SCALE.hundreds}) {
+    std::memcpy(at, row->data() + from, static_cast<std::size_t>(width));
+    at += width;
+    *at++ = '\n';
   }
-}
-
-// Prints the part of a row that starts at `start`, at most `width`
-// characters, stopping early where the row's text ends.
-void print_piece(const char* format, const row& text, std::size_t start, std::size_t width) {
-  std::array<char, PIECE_WIDTH + 1> chunk{};
-  std::size_t n = 0;
-  if (start < text.size()) {
-    const char* from = text.data() + start;
-    std::size_t room = std::min(width, text.size() - start);
-    const void* end = std::memchr(from, '\0', room);
-    n = end == nullptr ? room : static_cast<std::size_t>(static_cast<const char*>(end) - from);
-    std::memcpy(chunk.data(), from, n);
-  }
-  chunk[n] = '\0';
-  out_printf(format, chunk.data());
+  return at;
 }
 
 }  // namespace
 
 void print_timeline() {
   if (!printing()) return;
-  blank_runs();
-  fill_scale();
   out_printf("\nTIMELINE: [%s]\n", run.policy->display_name);
 
   int ticks = run.max_time + 1;
-  int pieces = ticks / PIECE_WIDTH + (ticks % PIECE_WIDTH != 0 ? 1 : 0);
-  for (int i = 0; i < pieces; ++i) {
-    std::size_t start = static_cast<std::size_t>(i) * PIECE_WIDTH;
-    std::size_t width = i + 1 < pieces ? PIECE_WIDTH : (ticks - 1) % PIECE_WIDTH + 1;
-    print_piece("\n%s\n", run.timeline, start, width);
-    print_piece("%s\n", run.scale_units, start, width);
-    print_piece("%s\n", run.scale_tens, start, width);
-    print_piece("%s\n", run.scale_hundreds, start, width);
+  for (int start = 0; start < ticks; start += PIECE_WIDTH) {
+    int width = ticks - start < PIECE_WIDTH ? ticks - start : PIECE_WIDTH;
+    out_commit(put_piece(out_room(PIECE_BYTES), start, width));
   }
 
   out_printf("\n%d context switches\n", run.ctx_switches);

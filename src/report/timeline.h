@@ -8,8 +8,7 @@ namespace tickplan {
 /// Ticks shown in one piece of the timeline.
 inline constexpr int PIECE_WIDTH = 75;
 
-/// Prints the timeline report; blanks the repeated letters of `timeline`
-/// and fills the scale rows as it goes.
+/// Prints the timeline report from the holders in `run_space.timeline`.
 void print_timeline();
 
 }  // namespace tickplan

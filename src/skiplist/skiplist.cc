@@ -122,6 +122,34 @@ bool sl_delete(skiplist* list, int32_t key) {
   return true;
 }
 
+// The first node stands first on every level it has, so it comes off
+// without a search; only its new place is searched for.
+bool sl_move_first(skiplist* list, int32_t key) {
+  skipnode* node = first_node(list);
+  if (node == NIL || key == NIL_KEY) return false;
+  int top = 0;
+  for (int i = 0; i <= list->level && list->header->forward[i] == node; ++i) {
+    list->header->forward[i] = node->forward[i];
+    top = i;
+  }
+  skipnode* trail[MAX_LEVELS];
+  skipnode* candidate = search_step(list, key, trail);
+  if (candidate->key == key) {
+    candidate->item = node->item;
+    pool_give(run.pool, node);
+    int16_t m = list->level;
+    while (m > 0 && list->header->forward[m] == NIL) --m;
+    list->level = m;
+    return false;
+  }
+  node->key = key;
+  for (int i = top; i >= 0; --i) {
+    node->forward[i] = trail[i]->forward[i];
+    trail[i]->forward[i] = node;
+  }
+  return true;
+}
+
 // Returns true and stores the item when the key is present.
 bool sl_search(skiplist* list, int32_t key, task** found) {
   skipnode* candidate = search_step(list, key, nullptr);
@@ -171,6 +199,7 @@ void dump_list(skiplist* list) {
     out_printf("%c)--> ", state_letter(x->item->state));
   }
   out_printf("NIL\n\n");
+  out_flush();
 }
 
 }  // namespace tickplan

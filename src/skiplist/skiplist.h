@@ -58,6 +58,10 @@ int16_t sl_random_level(skiplist* list);
 bool sl_insert(skiplist* list, int32_t key, task* item);
 /// Removes the node with the key; false when there was none.
 bool sl_delete(skiplist* list, int32_t key);
+/// Moves the first node to the key, keeping the node and its level; false
+/// when the list is empty or the key was present, whose item then replaces
+/// the first node's.
+bool sl_move_first(skiplist* list, int32_t key);
 /// Stores the item under key in *found; false, storing nothing, if absent.
 bool sl_search(skiplist* list, int32_t key, task** found);
 /// Releases the list with its header and every node.

@@ -9,7 +9,7 @@ namespace tickplan {
 
 void fail(const char* format, ...) {
   // What was written so far stays written, and comes before the message.
-  if (run.out != nullptr) std::fflush(run.out);
+  out_flush();
   if (run.err != nullptr) {
     std::va_list args;
     va_start(args, format);
@@ -22,6 +22,7 @@ void fail(const char* format, ...) {
 
 int finish_output(int status) {
   if (run.out == nullptr) return status;
+  out_drain();
   if (std::fflush(run.out) != 0 || std::ferror(run.out)) {
     if (run.err != nullptr) {
       std::fputs("Write error on standard output\n", run.err);

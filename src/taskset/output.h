@@ -1,5 +1,8 @@
-// Writing to the run's output stream. A run without an output stream (a
-// run driven from code) prints nothing and spends nothing formatting.
+// Writing to the run's output stream. The report's bytes gather in the
+// run's one output buffer and go to the stream a full buffer at a time, and
+// whenever the stream must be up to date (before an error message, before a
+// question, at the end). A run without an output stream (a run driven from
+// code) prints nothing and spends nothing formatting.
 #ifndef TICKPLAN_TASKSET_OUTPUT_H_
 #define TICKPLAN_TASKSET_OUTPUT_H_
 
@@ -17,6 +20,18 @@ bool printing();
 void out_printf(const char* format, ...) TICKPLAN_PRINTF(1, 2);
 /// Writes the bytes to the run's output stream, if it has one.
 void out_write(const char* text, std::size_t size);
+/// Room for `size` bytes (at most OUT_BUFFER_BYTES) at the end of the
+/// output buffer, which is handed to the stream first when it lacks that
+/// room; the caller writes there and then calls `out_commit`. Only for a
+/// run that prints.
+char* out_room(std::size_t size);
+/// Takes the bytes written at `out_room` up to `end` into the output.
+void out_commit(char* end);
+/// Hands the gathered bytes to the output stream; a failed write shows in
+/// the stream's error indicator.
+void out_drain();
+/// Hands the gathered bytes to the output stream and flushes it.
+void out_flush();
 
 }  // namespace tickplan
 

@@ -11,8 +11,8 @@ void* pool_take(node_pool& pool) {
     std::memcpy(&pool.given_back, slot, sizeof(void*));
     return slot;
   }
-  if (pool.used == POOL_SLOTS) return nullptr;
-  return pool.slots[pool.used++];
+  if (pool.slots == nullptr || pool.used == POOL_SLOTS) return nullptr;
+  return pool.slots[pool.used++].bytes;
 }
 
 void pool_give(node_pool& pool, void* slot) {

@@ -10,13 +10,19 @@ namespace tickplan {
 /// Bytes in one slot: room for a list node with all its links.
 inline constexpr std::size_t POOL_SLOT_BYTES = 144;
 /// Slots in a run's pool. A run holds at most 24 tasks in each of its at
-/// most five lists, plus their headers; the rest leaves room for lists
+/// most four lists, plus their headers; the rest leaves room for lists
 /// used on their own.
 inline constexpr std::size_t POOL_SLOTS = 512;
 
-/// The slots, those never handed out and a chain of those given back.
+/// One slot.
+struct node_slot {
+  alignas(std::max_align_t) unsigned char bytes[POOL_SLOT_BYTES];
+};
+
+/// The slab of slots, how many were ever handed out and a chain of those
+/// given back.
 struct node_pool {
-  alignas(std::max_align_t) unsigned char slots[POOL_SLOTS][POOL_SLOT_BYTES];
+  node_slot* slots = nullptr;
   std::size_t used = 0;
   void* given_back = nullptr;
 };

@@ -2,6 +2,9 @@
 // through which a policy takes part and through which a run reports what
 // happens. Each thread has its own record, so runs on different threads
 // never meet; a new run starts with one assignment of a fresh record.
+// The run's large areas (timeline, node slots, output bytes) lie beside the
+// record in `run_space`: a run writes every byte of them before it reads
+// it, so they are never cleared and a new run costs only the small record.
 #ifndef TICKPLAN_TASKSET_RUN_STATE_H_
 #define TICKPLAN_TASKSET_RUN_STATE_H_
 
@@ -23,6 +26,11 @@ inline constexpr int LAST_TICK = 32766;
 inline constexpr int LAST_TIME = 32767;
 /// Room in each timeline row: every tick up to LAST_TICK and an end mark.
 inline constexpr int TIMELINE_ROOM = LAST_TICK + 2;
+/// Bytes of report text gathered before they go to the output stream.
+inline constexpr std::size_t OUT_BUFFER_BYTES = std::size_t{1} << 16;
+/// Room for one task's fixed part of its run lines: `: task x ("name"),
+/// instance `.
+inline constexpr std::size_t LINE_HEAD_ROOM = 80;
 
 /// Policy numbers.
 enum policy_number : int16_t {
@@ -39,7 +47,8 @@ struct policy_row {
   const char* display_name;   ///< as the banner and the timeline show it
   const char* short_name;     ///< as the verdict line ends
   void (*setup)();            ///< the test, the verdict and the lists
-  task* (*select)();          ///< the holder of the current tick
+  /// The holder of the current tick; sets `choice_holds_until`.
+  task* (*select)();
   void (*finish)();           ///< after the clock stops
   int16_t laxity_bonus;       ///< added to the laxity at every release
 };
@@ -78,23 +87,23 @@ struct run_state {
   std::array<task, MAX_TASKS + 1> task_table{};
   task* idle_task = nullptr;
 
-  /// One letter per tick, and the three digit rows of the time scale.
-  std::array<char, TIMELINE_ROOM> timeline{};
-  std::array<char, TIMELINE_ROOM> scale_hundreds{};
-  std::array<char, TIMELINE_ROOM> scale_tens{};
-  std::array<char, TIMELINE_ROOM> scale_units{};
+  /// The last tick through which the dispatcher's last choice stands as
+  /// long as no task is released or completes; the dispatcher is not asked
+  /// again before. A release or a completion sets it back to -1.
+  int16_t choice_holds_until = -1;
 
-  /// The policy's priority list; also `deadline_list` under EDF.
+  /// The policy's priority list; the release list itself under EDF.
   skiplist* prio_list = nullptr;
-  /// Every task once, under its next release time.
+  /// Every task once, under its next release time, which is also the
+  /// deadline of its current instance: the deadlines of the instances not
+  /// yet done are the entries whose task is not done.
   skiplist* release_list = nullptr;
-  /// Every pending deadline.
-  skiplist* deadline_list = nullptr;
   /// Maximum Urgency First: the critical set (the same list as `prio_list`).
   skiplist* high_list = nullptr;
   /// Maximum Urgency First: the other tasks.
   skiplist* low_list = nullptr;
-  /// Where the lists' records and nodes come from.
+  /// Where the lists' records and nodes come from; its slots lie in
+  /// `run_space`.
   node_pool pool{};
   /// The generator behind the lists' node levels. Its sequence is fixed,
   /// so two runs on the same input take the same memory.
@@ -113,10 +122,29 @@ struct run_state {
   std::FILE* out = nullptr;
   std::FILE* err = nullptr;
   std::FILE* in = nullptr;
+  /// Bytes of `run_space.out_bytes` gathered and not yet handed to `out`.
+  std::size_t out_used = 0;
+  /// Length of each slot's line head in `run_space.line_heads`; 0 until
+  /// the run first prints a line of that task.
+  std::array<uint8_t, MAX_TASKS + 1> line_head_len{};
+};
+
+/// The large areas of a run, each written by the run before it is read.
+struct run_space_areas {
+  /// The holder's letter of each tick from 0 to `max_time`.
+  std::array<char, TIMELINE_ROOM> timeline;
+  /// The slots of the run's node pool.
+  node_slot pool_slots[POOL_SLOTS];
+  /// Report text on its way to the output stream.
+  char out_bytes[OUT_BUFFER_BYTES];
+  /// Per slot: `: task x ("name"), instance `, as its run lines show it.
+  char line_heads[MAX_TASKS + 1][LINE_HEAD_ROOM];
 };
 
 /// This thread's run.
 extern thread_local constinit run_state run;
+/// This thread's large areas, never cleared.
+extern thread_local run_space_areas run_space;
 
 /// Starts a fresh run on this thread that uses the given streams.
 void begin_run(const run_streams& streams);

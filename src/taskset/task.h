@@ -35,6 +35,9 @@ struct task {
   int16_t remaining;
   int16_t deadline;
   int16_t laxity;
+  /// While the task waits (TASK_READY), `laxity` at tick T, once aged at
+  /// T, is `laxity_base - T`: a waiting task's laxity falls by one a tick.
+  int32_t laxity_base;
   int16_t instance;
   int16_t completed;
   std::array<char, MAX_NAME_LEN + 1> name_buf;
