@@ -20,29 +20,34 @@ void settle_current() {
   run.current = run.idle_task;
 }
 
-// Reports every instance whose deadline has come unfinished. Deadlines are
-// the release list's times, so those that come now are its first entries;
-// a task not yet released (at tick 0) has no deadline.
-void serve_deadlines() {
-  void (*failure)(const task&) = run.events->failure;
-  if (failure == nullptr) return;
-  for (skipnode* x = first_node(run.release_list); node_time(x) <= run.clock; x = x->forward[0]) {
-    const task* t = x->item;
-    if (t->state != TASK_DONE && t->instance != 0) failure(*t);
+// Serves the deadlines and releases that have come: those are the release
+// list's first entries, since each task's next release time is also its
+// instance's deadline. First every unfinished instance is reported (a task
+// not yet released, at tick 0, has none), then each task is released and
+// goes back into the list under its new deadline, which is also its next
+// release time.
+void serve_due() {
+  if (node_time(first_node(run.release_list)) > run.clock) return;
+  skipnode* due = sl_cut_below(run.release_list, sched_key(static_cast<int16_t>(run.clock + 1), 0));
+  if (void (*failure)(const task&) = run.events->failure) {
+    for (skipnode* x = due; x != NIL; x = x->forward[0]) {
+      const task* t = x->item;
+      if (t->state != TASK_DONE && t->instance != 0) failure(*t);
+    }
   }
-}
-
-// Releases every task whose next release time has come and moves it to
-// its new deadline, which is also its next release time.
-void serve_releases() {
-  for (skipnode* head = first_node(run.release_list); node_time(head) <= run.clock;
-       head = first_node(run.release_list)) {
-    task* t = head->item;
+  void (*release)(const task&) = run.events->release;
+  sl_finger finger;
+  sl_finger_start(run.release_list, finger);
+  while (due != NIL) {
+    skipnode* next = due->forward[0];
+    task* t = due->item;
     start_instance(t);
-    sl_move_first(run.release_list, sched_key(t->deadline, t->sys_id));
-    run.choice_holds_until = -1;
-    if (run.events->release != nullptr) run.events->release(*t);
+    due->key = sched_key(t->deadline, t->sys_id);
+    sl_relink(run.release_list, due, finger);
+    if (release != nullptr) release(*t);
+    due = next;
   }
+  run.choice_holds_until = -1;
 }
 
 // Gives the processor to the dispatcher's choice, counting a switch when
@@ -78,8 +83,7 @@ void run_clock() {
     if (sl_empty(run.prio_list) && sl_empty(run.release_list)) return;
     if (run.clock > run.max_time) return;
     settle_current();
-    serve_deadlines();
-    serve_releases();
+    serve_due();
     dispatch();
     run_space.timeline[static_cast<std::size_t>(run.clock)] = run.current->sys_id;
     if (holder != nullptr) holder(*run.current);

@@ -3,9 +3,10 @@
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
-  // One buffered stream for all reports; it is flushed at the end of the
-  // run and before the program waits for an answer.
-  static char buffer[1 << 16];
-  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  // The run gathers its report in its own output buffer and hands it to
+  // the stream a full buffer at a time, before any message on standard
+  // error and before it waits for an answer; a second buffer in the stream
+  // would only copy every byte once more.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   return tickplan::run_program(argc, argv);
 }

@@ -13,39 +13,18 @@ namespace {
 
 constexpr std::string_view FAILURE_TAIL = ", Deadline Failure\n";
 constexpr std::string_view LOST_MIDDLE = ", will lose its deadline at ";
-// "At ", three numbers of at most six characters each, the longer tail and
-// a line feed.
-constexpr std::size_t LINE_ROOM = 3 + 3 * 6 + LINE_HEAD_ROOM + LOST_MIDDLE.size() + 1;
+constexpr std::size_t NUMBER_ROOM = 6;
+// The start and the head are copied whole, their lengths counted after; a
+// number takes at most six characters.
+constexpr std::size_t LINE_ROOM = 8 + LINE_HEAD_ROOM + NUMBER_ROOM + LOST_MIDDLE.size() + NUMBER_ROOM + 1;
 
 // Returns the slot of a task of the run's table, or 0 for any other task.
+// The reader gives slot n_tasks the letter a, slot 1 the last one.
 std::size_t table_slot(const task& t) {
-  const task* first = run.task_table.data();
-  if (&t <= first || &t > first + run.n_tasks) return 0;
-  return static_cast<std::size_t>(&t - first);
-}
-
-// Returns the text between the tick and the instance number of the task's
-// lines, `: task x ("name"), instance `, made at its first line in the run.
-// Empty for a task outside the run's table, or one whose name would not fit.
-std::string_view line_head(const task& t) {
-  std::size_t slot = table_slot(t);
-  if (slot == 0) return {};
-  if (run.line_head_len[slot] != 0) return {run_space.line_heads[slot], run.line_head_len[slot]};
-  std::string_view name = t.name;
-  char* head = run_space.line_heads[slot];
-  constexpr std::string_view before = ": task ";
-  constexpr std::string_view middle = " (\"";
-  constexpr std::string_view after = "\"), instance ";
-  std::size_t size = before.size() + 1 + middle.size() + name.size() + after.size();
-  if (size > LINE_HEAD_ROOM) return {};
-  char* at = head;
-  at = std::copy(before.begin(), before.end(), at);
-  *at++ = t.sys_id;
-  at = std::copy(middle.begin(), middle.end(), at);
-  at = std::copy(name.begin(), name.end(), at);
-  std::copy(after.begin(), after.end(), at);
-  run.line_head_len[slot] = static_cast<uint8_t>(size);
-  return {head, size};
+  auto index = static_cast<unsigned>(static_cast<unsigned char>(t.sys_id) - 'a');
+  if (index >= static_cast<unsigned>(run.n_tasks)) return 0;
+  std::size_t slot = static_cast<std::size_t>(run.n_tasks) - index;
+  return &run.task_table[slot] == &t ? slot : 0;
 }
 
 char* put(char* at, std::string_view text) {
@@ -53,18 +32,64 @@ char* put(char* at, std::string_view text) {
   return at + text.size();
 }
 
-char* put_number(char* at, int value) { return std::to_chars(at, at + 6, value).ptr; }
+char* put_number(char* at, int value) { return std::to_chars(at, at + NUMBER_ROOM, value).ptr; }
 
-// Writes "At T" and the task's head and instance number; null when the task
-// has no head and the line must be formatted the slow way.
+// Makes the slot's head, `: task x ("name"), instance `, the text between
+// the tick and the instance number of the task's lines; false when the
+// name is too long for the room.
+bool make_line_head(const task& t, std::size_t slot) {
+  constexpr std::string_view before = ": task ";
+  constexpr std::string_view middle = " (\"";
+  constexpr std::string_view after = "\"), instance ";
+  std::string_view name = t.name;
+  std::size_t size = before.size() + 1 + middle.size() + name.size() + after.size();
+  if (size + NUMBER_ROOM > LINE_HEAD_ROOM) return false;
+  char* at = put(run_space.line_heads[slot], before);
+  *at++ = t.sys_id;
+  put(put(put(at, middle), name), after);
+  run.line_head_len[slot] = static_cast<uint8_t>(size);
+  run.line_instance[slot] = 0;
+  run.line_digits[slot] = 0;
+  return true;
+}
+
+// Makes the digits after the slot's head those of the instance number.
+// The next instance of the one shown is one more: its digits are counted
+// up in place, and only a carry into a new digit formats them anew.
+void set_instance_digits(std::size_t slot, int16_t instance) {
+  char* digits = run_space.line_heads[slot] + run.line_head_len[slot];
+  std::size_t count = run.line_digits[slot];
+  bool counted = false;
+  if (run.line_instance[slot] > 0 && instance == run.line_instance[slot] + 1) {
+    std::size_t i = count;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i > 0) {
+      ++digits[i - 1];
+      counted = true;
+    }
+  }
+  if (!counted) run.line_digits[slot] = static_cast<uint8_t>(put_number(digits, instance) - digits);
+  run.line_instance[slot] = instance;
+}
+
+// Writes "At T", the task's head and its instance number into the output
+// buffer and returns where the line goes on; null for a task without a
+// head, whose line is then formatted the slow way. All lines of one tick
+// share the text of the tick.
 char* put_line_start(const task& t) {
-  std::string_view head = line_head(t);
-  if (head.empty()) return nullptr;
+  std::size_t slot = table_slot(t);
+  if (slot == 0 || (run.line_head_len[slot] == 0 && !make_line_head(t, slot))) return nullptr;
+  if (run.line_instance[slot] != t.instance) set_instance_digits(slot, t.instance);
+  if (run.clock_text_tick != run.clock) {
+    char* end = put_number(put(run.clock_text.data(), "At "), run.clock);
+    run.clock_text_len = static_cast<uint8_t>(end - run.clock_text.data());
+    run.clock_text_tick = run.clock;
+  }
   char* at = out_room(LINE_ROOM);
-  at = put(at, "At ");
-  at = put_number(at, run.clock);
-  at = put(at, head);
-  return put_number(at, t.instance);
+  std::memcpy(at, run.clock_text.data(), sizeof run.clock_text);
+  at += run.clock_text_len;
+  std::memcpy(at, run_space.line_heads[slot], LINE_HEAD_ROOM);
+  return at + run.line_head_len[slot] + run.line_digits[slot];
 }
 
 }  // namespace

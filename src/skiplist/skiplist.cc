@@ -10,7 +10,7 @@ namespace tickplan {
 namespace {
 
 // The sentinel: level 0, its one link to itself.
-constinit skipnode nil_node = {NIL_KEY, nullptr, {&nil_node}};
+constinit skipnode nil_node = {NIL_KEY, 0, nullptr, {&nil_node}};
 
 // Returns the next 15-bit word of the run's generator (a linear
 // congruential sequence whose bits 16 to 30 serve as the word).
@@ -42,16 +42,12 @@ skipnode* search_step(skiplist* list, int32_t key, skipnode** trail) {
 
 skipnode* const NIL = &nil_node;
 
-int32_t sched_key(int16_t t, char sys_id) {
-  uint32_t high = static_cast<uint32_t>(static_cast<uint16_t>(t)) << 16;
-  return static_cast<int32_t>(high | static_cast<unsigned char>(sys_id));
-}
-
 skiplist* sl_new() {
   auto* list = new (allocate()) skiplist{};
   list->level = 0;
   list->header = sl_new_node(MAX_LEVELS - 1);
   list->header->key = 0;
+  list->header->level = MAX_LEVELS - 1;
   list->header->item = nullptr;
   list->random_bits = next_random_word();
   list->bits_left = DRAWS_PER_WORD;
@@ -96,6 +92,7 @@ bool sl_insert(skiplist* list, int32_t key, task* item) {
   }
   skipnode* node = sl_new_node(k);
   node->key = key;
+  node->level = k;
   node->item = item;
   for (int i = k; i >= 0; --i) {
     node->forward[i] = trail[i]->forward[i];
@@ -122,32 +119,54 @@ bool sl_delete(skiplist* list, int32_t key) {
   return true;
 }
 
-// The first node stands first on every level it has, so it comes off
-// without a search; only its new place is searched for.
-bool sl_move_first(skiplist* list, int32_t key) {
-  skipnode* node = first_node(list);
-  if (node == NIL || key == NIL_KEY) return false;
-  int top = 0;
-  for (int i = 0; i <= list->level && list->header->forward[i] == node; ++i) {
-    list->header->forward[i] = node->forward[i];
-    top = i;
+// The nodes below the limit are the first ones on every level, so the
+// header's links skip past them; the levels they alone used are given up.
+skipnode* sl_cut_below(skiplist* list, int32_t limit) {
+  skipnode* first = first_node(list);
+  if (first->key >= limit) return NIL;
+  skipnode* header = list->header;
+  skipnode* x = header;
+  for (int i = list->level; i >= 0; --i) {
+    while (x->forward[i]->key < limit) x = x->forward[i];
+    if (x != header) header->forward[i] = x->forward[i];
   }
-  skipnode* trail[MAX_LEVELS];
-  skipnode* candidate = search_step(list, key, trail);
-  if (candidate->key == key) {
-    candidate->item = node->item;
-    pool_give(run.pool, node);
-    int16_t m = list->level;
-    while (m > 0 && list->header->forward[m] == NIL) --m;
-    list->level = m;
-    return false;
+  x->forward[0] = NIL;
+  int16_t m = list->level;
+  while (m > 0 && header->forward[m] == NIL) --m;
+  list->level = m;
+  return first;
+}
+
+void sl_finger_start(const skiplist* list, sl_finger& finger) {
+  for (skipnode*& at : finger.at) at = list->header;
+  finger.last_key = INT32_MIN;
+}
+
+// The search goes down from the top level as always, but on each level it
+// starts from the finger's node when that lies further on; a node of the
+// finger comes before every key above the finger's last one.
+void sl_relink(skiplist* list, skipnode* node, sl_finger& finger) {
+  const int32_t key = node->key;
+  skipnode* header = list->header;
+  bool fresh = key <= finger.last_key || finger.last_key == INT32_MIN;
+  if (key <= finger.last_key) sl_finger_start(list, finger);
+  finger.last_key = key;
+  if (node->level > list->level) list->level = node->level;
+  // From a finger that has moved, the levels above the node's own need no
+  // search: their finger nodes stay before the new place.
+  skipnode* x = header;
+  for (int i = fresh ? list->level : node->level; i >= 0; --i) {
+    skipnode* from = finger.at[i];
+    if (from != header && (x == header || from->key > x->key)) x = from;
+    while (x->forward[i]->key < key) x = x->forward[i];
+    if (i <= node->level) {
+      node->forward[i] = x->forward[i];
+      x->forward[i] = node;
+      finger.at[i] = node;
+    } else {
+      finger.at[i] = x;
+    }
   }
-  node->key = key;
-  for (int i = top; i >= 0; --i) {
-    node->forward[i] = trail[i]->forward[i];
-    trail[i]->forward[i] = node;
-  }
-  return true;
 }
 
 // Returns true and stores the item when the key is present.

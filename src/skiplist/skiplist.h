@@ -21,6 +21,8 @@ inline constexpr uint32_t RANDOM_WORD_MASK = 0x7FFF;
 /// the links above stay unset.
 struct skipnode {
   int32_t key;
+  /// The highest level the node stands on.
+  int16_t level;
   task* item;
   /// forward[i] is the next node on level i.
   skipnode* forward[MAX_LEVELS];
@@ -45,7 +47,10 @@ inline constexpr int32_t NIL_KEY = 0x7FFFFFFF;
 extern skipnode* const NIL;
 
 /// The key of a task under value t: t in the high half, the letter below.
-int32_t sched_key(int16_t t, char sys_id);
+inline int32_t sched_key(int16_t t, char sys_id) {
+  uint32_t high = static_cast<uint32_t>(static_cast<uint16_t>(t)) << 16;
+  return static_cast<int32_t>(high | static_cast<unsigned char>(sys_id));
+}
 
 /// Returns a new empty list whose tag the caller sets.
 skiplist* sl_new();
@@ -58,12 +63,24 @@ int16_t sl_random_level(skiplist* list);
 bool sl_insert(skiplist* list, int32_t key, task* item);
 /// Removes the node with the key; false when there was none.
 bool sl_delete(skiplist* list, int32_t key);
-/// Moves the first node to the key, keeping the node and its level; false
-/// when the list is empty or the key was present, whose item then replaces
-/// the first node's.
-bool sl_move_first(skiplist* list, int32_t key);
 /// Stores the item under key in *found; false, storing nothing, if absent.
 bool sl_search(skiplist* list, int32_t key, task** found);
+/// Takes every node whose key is below `limit` off the list and returns
+/// the first of them, NIL for none; they stay chained on level 0, in key
+/// order, up to NIL, to be relinked or released.
+skipnode* sl_cut_below(skiplist* list, int32_t limit);
+/// Where the last of a run of insertions went: the last node before it on
+/// each level, from which an insertion of a greater key starts its search.
+struct sl_finger {
+  skipnode* at[MAX_LEVELS];
+  int32_t last_key;
+};
+/// A finger that starts every search at the list's header.
+void sl_finger_start(const skiplist* list, sl_finger& finger);
+/// Links a node taken off the list back in under its (new) key, on its own
+/// levels, searching from the finger when the key is above the finger's
+/// last one; the key must not be in the list.
+void sl_relink(skiplist* list, skipnode* node, sl_finger& finger);
 /// Releases the list with its header and every node.
 void sl_free(skiplist* list);
 /// Inserts the task under value t.

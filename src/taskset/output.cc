@@ -8,8 +8,6 @@
 
 namespace tickplan {
 
-bool printing() { return run.out != nullptr; }
-
 // The text is formatted straight into the buffer when it fits there; a
 // text longer than the whole buffer goes to the stream on its own, after
 // what was gathered before it.
@@ -47,13 +45,6 @@ void out_write(const char* text, std::size_t size) {
   std::memcpy(run_space.out_bytes + run.out_used, text, size);
   run.out_used += size;
 }
-
-char* out_room(std::size_t size) {
-  if (size > OUT_BUFFER_BYTES - run.out_used) out_drain();
-  return run_space.out_bytes + run.out_used;
-}
-
-void out_commit(char* end) { run.out_used = static_cast<std::size_t>(end - run_space.out_bytes); }
 
 void out_drain() {
   if (run.out != nullptr && run.out_used != 0) std::fwrite(run_space.out_bytes, 1, run.out_used, run.out);

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "taskset/run_state.h"
+
 /// Lets the compiler check a printf-style format against its arguments.
 #define TICKPLAN_PRINTF(format_index, first_arg) \
   __attribute__((format(printf, format_index, first_arg)))
@@ -15,21 +17,24 @@
 namespace tickplan {
 
 /// Whether the run prints at all.
-bool printing();
+inline bool printing() { return run.out != nullptr; }
 /// Prints the formatted text on the run's output stream, if it has one.
 void out_printf(const char* format, ...) TICKPLAN_PRINTF(1, 2);
 /// Writes the bytes to the run's output stream, if it has one.
 void out_write(const char* text, std::size_t size);
+/// Hands the gathered bytes to the output stream; a failed write shows in
+/// the stream's error indicator.
+void out_drain();
 /// Room for `size` bytes (at most OUT_BUFFER_BYTES) at the end of the
 /// output buffer, which is handed to the stream first when it lacks that
 /// room; the caller writes there and then calls `out_commit`. Only for a
 /// run that prints.
-char* out_room(std::size_t size);
+inline char* out_room(std::size_t size) {
+  if (size > OUT_BUFFER_BYTES - run.out_used) out_drain();
+  return run_space.out_bytes + run.out_used;
+}
 /// Takes the bytes written at `out_room` up to `end` into the output.
-void out_commit(char* end);
-/// Hands the gathered bytes to the output stream; a failed write shows in
-/// the stream's error indicator.
-void out_drain();
+inline void out_commit(char* end) { run.out_used = static_cast<std::size_t>(end - run_space.out_bytes); }
 /// Hands the gathered bytes to the output stream and flushes it.
 void out_flush();
 

@@ -127,6 +127,15 @@ struct run_state {
   /// Length of each slot's line head in `run_space.line_heads`; 0 until
   /// the run first prints a line of that task.
   std::array<uint8_t, MAX_TASKS + 1> line_head_len{};
+  /// The instance number whose digits follow each line head, and their
+  /// count; 0 for none yet.
+  std::array<int16_t, MAX_TASKS + 1> line_instance{};
+  std::array<uint8_t, MAX_TASKS + 1> line_digits{};
+  /// "At T" of the tick `clock_text_tick` for the run lines, `clock_text_len`
+  /// characters.
+  std::array<char, 8> clock_text{};
+  uint8_t clock_text_len = 0;
+  int16_t clock_text_tick = -1;
 };
 
 /// The large areas of a run, each written by the run before it is read.
@@ -137,7 +146,8 @@ struct run_space_areas {
   node_slot pool_slots[POOL_SLOTS];
   /// Report text on its way to the output stream.
   char out_bytes[OUT_BUFFER_BYTES];
-  /// Per slot: `: task x ("name"), instance `, as its run lines show it.
+  /// Per slot: `: task x ("name"), instance ` as its run lines show it,
+  /// then the digits of the instance number it last showed.
   char line_heads[MAX_TASKS + 1][LINE_HEAD_ROOM];
 };
 
