@@ -1,5 +1,8 @@
 #include "driver/clock.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "skiplist/skiplist.h"
 #include "taskset/run_state.h"
 
@@ -7,13 +10,27 @@ namespace tickplan {
 
 namespace {
 
+// Sets the task's state, keeping its group's set of waiting tasks and its
+// waiting key up to date.
+void set_state(task* t, int16_t state) {
+  auto group = static_cast<std::size_t>(t->group);
+  uint32_t bit = uint32_t{1} << t->rank;
+  if (state == TASK_READY) {
+    run.waiting[group] |= bit;
+    run.waiting_keys[group][static_cast<std::size_t>(t->rank)] = waiting_key(*t);
+  } else {
+    run.waiting[group] &= ~bit;
+  }
+  t->state = state;
+}
+
 // Charges the tick just past to the current task; an instance with nothing
 // left to run is complete, and the processor falls idle without a switch.
 void settle_current() {
   task* current = run.current;
   if (current == run.idle_task) return;
   if (--current->remaining != 0) return;
-  current->state = TASK_DONE;
+  set_state(current, TASK_DONE);
   ++current->completed;
   run.choice_holds_until = -1;
   if (run.events->completion != nullptr) run.events->completion(*current);
@@ -59,22 +76,40 @@ void dispatch() {
   if (chosen == run.current) return;
   ++run.ctx_switches;
   task* left = run.current;
-  left->state = TASK_READY;
-  left->laxity_base = left->laxity + run.clock;
+  // A task that waits already keeps its base.
+  if (left->state != TASK_READY) left->laxity_base = left->laxity + run.clock;
+  set_state(left, TASK_READY);
   run.current = chosen;
-  run.current->state = TASK_RUNNING;
+  set_state(chosen, TASK_RUNNING);
+}
+
+// Runs through the ticks after this one on which nothing can happen: no
+// task is due, the current task does not complete, the dispatcher's choice
+// holds. Each of them only holds the current task and charges it a tick.
+void pass_quiet_ticks() {
+  if (run.choice_holds_until <= run.clock) return;
+  task* current = run.current;
+  int next = node_time(first_node(run.release_list));
+  next = std::min(next, run.choice_holds_until + 1);
+  next = std::min(next, run.max_time + 1);
+  if (current != run.idle_task) next = std::min(next, run.clock + current->remaining);
+  int quiet = next - run.clock - 1;
+  if (quiet <= 0) return;
+  if (current != run.idle_task) current->remaining = static_cast<int16_t>(current->remaining - quiet);
+  std::memset(run_space.timeline.data() + run.clock + 1, current->sys_id, static_cast<std::size_t>(quiet));
+  run.clock = static_cast<int16_t>(run.clock + quiet);
 }
 
 }  // namespace
 
 void start_instance(task* t) {
-  t->state = TASK_READY;
   t->remaining = t->exec_time;
   t->deadline = static_cast<int16_t>(now() + t->period);
   ++t->instance;
   t->laxity = static_cast<int16_t>(t->period - t->exec_time + run.policy->laxity_bonus);
   // Aged once in the tick of its release, as every tick it waits.
   t->laxity_base = t->laxity - 1 + now();
+  set_state(t, TASK_READY);
 }
 
 void run_clock() {
@@ -86,7 +121,13 @@ void run_clock() {
     serve_due();
     dispatch();
     run_space.timeline[static_cast<std::size_t>(run.clock)] = run.current->sys_id;
-    if (holder != nullptr) holder(*run.current);
+    // A holder hook hears of every tick; without one, quiet ticks pass at
+    // once.
+    if (holder != nullptr) {
+      holder(*run.current);
+    } else {
+      pass_quiet_ticks();
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "policies/llf.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "policies/dispatch.h"
 #include "policies/load.h"
@@ -18,33 +19,78 @@ void llf_setup() {
     // One key for all: the list stands in letter order for the whole run.
     queue_task(run.prio_list, 0, t);
   }
+  make_group(run.prio_list, 1);
   print_total_load(load);
   print_verdict(load > 1.0f ? VERDICT_IS_NOT : VERDICT_IS);
 }
 
 void llf_finish() {}
 
-// Every ready task waits one more tick, so its laxity falls by one first;
-// one that falls below zero will lose its deadline and is blocked until its
-// next release. A waiting task's laxity comes from its base and the clock,
-// so ticks on which the dispatcher was not asked have aged it too.
-task* least_laxity(skiplist* list, laxity_group& group) {
-  task* best = run.idle_task;
-  group = {NO_WAITING, false};
+void make_group(skiplist* list, int16_t group) {
+  auto g = static_cast<std::size_t>(group);
+  int16_t rank = 0;
+  for (skipnode* x = first_node(list); x != NIL && rank < MAX_TASKS; x = x->forward[0]) {
+    x->item->group = group;
+    x->item->rank = rank;
+    run.group_tasks[g][static_cast<std::size_t>(rank++)] = x->item;
+  }
+  run.waiting[g] = 0;
+}
+
+namespace {
+
+// Visits the group's waiting tasks in the order of its priority list, as
+// a walk of that list would meet them. Each waits one more tick, so its
+// laxity falls by one (a waiting task's laxity is its base minus the
+// clock); one below zero will lose its deadline and is reported and
+// blocked until its next release.
+void lose_late_tasks(std::size_t g) {
   const int32_t clock = run.clock;
-  for (skipnode* x = first_node(list); x != NIL; x = x->forward[0]) {
-    task* t = x->item;
-    if (t->state == TASK_READY) {
-      t->laxity = static_cast<int16_t>(t->laxity_base - clock);
-      if (t->laxity < 0) {
-        if (run.events->lost != nullptr) run.events->lost(*t);
-        t->state = TASK_BLOCKED;
-      } else if (t->laxity_base < group.least_base) {
-        group.least_base = t->laxity_base;
-      }
+  for (uint32_t set = run.waiting[g]; set != 0; set &= set - 1) {
+    task* t = run.group_tasks[g][static_cast<std::size_t>(std::countr_zero(set))];
+    if (t->laxity_base >= clock) continue;
+    t->laxity = static_cast<int16_t>(t->laxity_base - clock);
+    if (run.events->lost != nullptr) run.events->lost(*t);
+    t->state = TASK_BLOCKED;
+    run.waiting[g] &= ~(uint32_t{1} << t->rank);
+  }
+}
+
+// Returns the least waiting key of the group, INT32_MAX when none waits.
+int32_t least_key(std::size_t g) {
+  int32_t least = INT32_MAX;
+  for (uint32_t set = run.waiting[g]; set != 0; set &= set - 1) {
+    least = std::min(least, run.waiting_keys[g][static_cast<std::size_t>(std::countr_zero(set))]);
+  }
+  return least;
+}
+
+}  // namespace
+
+// The first of least laxity among the waiting tasks has the least waiting
+// key; it is compared with the running task of the group, as a walk of the
+// group's list would compare them. A task never beats the idle task's
+// laxity, which stands above all.
+task* least_laxity(int16_t group) {
+  auto g = static_cast<std::size_t>(group);
+  const int32_t clock = run.clock;
+  int32_t least = least_key(g);
+  if (least < clock * RANK_ROOM) {
+    lose_late_tasks(g);
+    least = least_key(g);
+  }
+  run.least_waiting_key[g] = least;
+  task* best = run.idle_task;
+  if (least != INT32_MAX) {
+    task* w = run.group_tasks[g][static_cast<std::size_t>(least & (RANK_ROOM - 1))];
+    w->laxity = static_cast<int16_t>(w->laxity_base - clock);
+    if (w->laxity < best->laxity) best = w;
+  }
+  task* c = run.current;
+  if (c->group == group && c->state == TASK_RUNNING) {
+    if (c->laxity < best->laxity || (c->laxity == best->laxity && best != run.idle_task && c->rank < best->rank)) {
+      best = c;
     }
-    if (t == run.current) group.holds_current = true;
-    if (t->state >= TASK_READY && t->laxity < best->laxity) best = t;
   }
   return best;
 }
@@ -52,25 +98,30 @@ task* least_laxity(skiplist* list, laxity_group& group) {
 // A waiting task's laxity at tick T is its base minus T; it stays at or
 // above the threshold through tick base - threshold, and at or above zero
 // through tick base.
-int32_t group_holds_until(const laxity_group& group, int32_t threshold) {
-  if (group.least_base == NO_WAITING) return LAST_TIME;
-  return group.least_base - (threshold > 0 ? threshold : 0);
+int32_t group_holds_until(int16_t group, int32_t threshold) {
+  int32_t least = run.least_waiting_key[static_cast<std::size_t>(group)];
+  if (least == INT32_MAX) return LAST_TIME;
+  return (least >> 5) - (threshold > 0 ? threshold : 0);
 }
 
 bool current_can_hold() {
-  return run.current == run.idle_task || run.current->state == TASK_RUNNING;
+  task* c = run.current;
+  if (c == run.idle_task) return true;
+  if (c->state == TASK_READY) c->laxity = static_cast<int16_t>(c->laxity_base - run.clock);
+  return c->state == TASK_RUNNING;
 }
 
 // Waiting tasks all age alike and the running task not at all, so the
 // current task stays the choice until the least waiting laxity falls below
 // its own (the idle task's stands above all), and no task is lost before.
 task* llf_select() {
-  laxity_group group;
-  task* chosen = keep_on_tie(least_laxity(run.prio_list, group));
+  task* best = least_laxity(1);
+  bool can_hold = current_can_hold();
+  task* chosen = keep_on_tie(best);
   int32_t holds = run.clock;
-  if (chosen == run.current && current_can_hold()) {
+  if (chosen == run.current && can_hold) {
     int32_t threshold = run.current == run.idle_task ? IDLE_LAXITY : run.current->laxity;
-    holds = std::min<int32_t>(group_holds_until(group, threshold), LAST_TIME);
+    holds = std::min<int32_t>(group_holds_until(1, threshold), LAST_TIME);
   }
   run.choice_holds_until = static_cast<int16_t>(holds);
   return chosen;

@@ -83,6 +83,8 @@ void muf_setup() {
   float critical = split_groups(rm_order_list, total);
   sl_free(rm_order_list);
 
+  make_group(run.high_list, 1);
+  make_group(run.low_list, 2);
   print_critical_load(critical, total);
   print_verdict(total > 1.0f ? VERDICT_IS_NOT : VERDICT_MAY_BE);
 }
@@ -95,18 +97,17 @@ void muf_finish() {}
 // its own (when it is critical) or below the idle task's (when it is not),
 // no other waiting task's below its own, and no task is lost.
 task* muf_select() {
-  laxity_group high;
-  laxity_group low;
-  task* h = least_laxity(run.high_list, high);
-  task* l = least_laxity(run.low_list, low);
+  task* h = least_laxity(1);
+  task* l = least_laxity(2);
+  bool can_hold = current_can_hold();
   task* chosen = keep_on_tie(h != run.idle_task ? h : l);
   int32_t holds = run.clock;
-  if (chosen == run.current && current_can_hold()) {
+  if (chosen == run.current && can_hold) {
     int32_t own = run.current == run.idle_task ? IDLE_LAXITY : run.current->laxity;
-    if (high.holds_current) {
-      holds = std::min(group_holds_until(high, own), group_holds_until(low, 0));
+    if (run.current->group == 1) {
+      holds = std::min(group_holds_until(1, own), group_holds_until(2, 0));
     } else {
-      holds = std::min(group_holds_until(high, IDLE_LAXITY), group_holds_until(low, own));
+      holds = std::min(group_holds_until(1, IDLE_LAXITY), group_holds_until(2, own));
     }
     holds = std::min<int32_t>(holds, LAST_TIME);
   }

@@ -104,6 +104,16 @@ bool sl_insert(skiplist* list, int32_t key, task* item) {
 // Returns true when the node with the key was unlinked and released; the
 // list's level then falls to the highest level still in use.
 bool sl_delete(skiplist* list, int32_t key) {
+  skipnode* first = first_node(list);
+  if (first->key == key && first != NIL) {
+    // The first node stands first on every level it has: no search.
+    for (int i = 0; i <= first->level && i <= list->level; ++i) list->header->forward[i] = first->forward[i];
+    pool_give(run.pool, first);
+    int16_t m = list->level;
+    while (m > 0 && list->header->forward[m] == NIL) --m;
+    list->level = m;
+    return true;
+  }
   skipnode* trail[MAX_LEVELS];
   skipnode* candidate = search_step(list, key, trail);
   if (candidate->key != key || candidate == NIL) return false;
@@ -175,6 +185,14 @@ bool sl_search(skiplist* list, int32_t key, task** found) {
   if (candidate->key != key || candidate == NIL) return false;
   *found = candidate->item;
   return true;
+}
+
+void sl_free_chain(skipnode* first) {
+  while (first != NIL) {
+    skipnode* next = first->forward[0];
+    pool_give(run.pool, first);
+    first = next;
+  }
 }
 
 void sl_free(skiplist* list) {

@@ -102,6 +102,14 @@ struct run_state {
   skiplist* high_list = nullptr;
   /// Maximum Urgency First: the other tasks.
   skiplist* low_list = nullptr;
+  /// Per group of tasks that LLF and MUF choose from (group 0 holds the
+  /// tasks of no group and is never read): its tasks by rank, the set of
+  /// those that wait (bit r for rank r), the waiting key of each
+  /// (`waiting_key`), and the least waiting key at the last search.
+  std::array<std::array<task*, MAX_TASKS>, 3> group_tasks{};
+  std::array<uint32_t, 3> waiting{};
+  std::array<std::array<int32_t, MAX_TASKS>, 3> waiting_keys{};
+  std::array<int32_t, 3> least_waiting_key{};
   /// Where the lists' records and nodes come from; its slots lie in
   /// `run_space`.
   node_pool pool{};
@@ -150,6 +158,12 @@ struct run_space_areas {
   /// then the digits of the instance number it last showed.
   char line_heads[MAX_TASKS + 1][LINE_HEAD_ROOM];
 };
+
+/// Room for the rank below the laxity base in a waiting key.
+inline constexpr int32_t RANK_ROOM = 32;
+/// The key of a waiting task: least laxity first (waiting laxities fall
+/// alike, so their bases keep their order), then the first in its group.
+inline int32_t waiting_key(const task& t) { return t.laxity_base * RANK_ROOM + t.rank; }
 
 /// This thread's run.
 extern thread_local constinit run_state run;

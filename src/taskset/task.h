@@ -38,6 +38,11 @@ struct task {
   /// While the task waits (TASK_READY), `laxity` at tick T, once aged at
   /// T, is `laxity_base - T`: a waiting task's laxity falls by one a tick.
   int32_t laxity_base;
+  /// Under LLF and MUF: the group whose waiting tasks the task is filed
+  /// among while it waits (1 or 2; 0 for none), and its place in the
+  /// group's priority list, from 0.
+  int16_t group;
+  int16_t rank;
   int16_t instance;
   int16_t completed;
   std::array<char, MAX_NAME_LEN + 1> name_buf;
