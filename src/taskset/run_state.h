@@ -168,7 +168,7 @@ inline int32_t waiting_key(const task& t) { return t.laxity_base * RANK_ROOM + t
 /// This thread's run.
 extern thread_local constinit run_state run;
 /// This thread's large areas, never cleared.
-extern thread_local run_space_areas run_space;
+extern thread_local constinit run_space_areas run_space;
 
 /// Starts a fresh run on this thread that uses the given streams.
 void begin_run(const run_streams& streams);
