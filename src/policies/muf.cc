@@ -91,8 +91,8 @@ void muf_setup() {
 
 void muf_finish() {}
 
-// Both groups are searched whenever the dispatcher is asked, so that the
-// waiting tasks of both age alike whichever group is served. The current
+// Both groups are searched whenever the dispatcher is asked, so that late
+// tasks of both are reported whichever group is served. The current
 // task stays the choice while no waiting critical task's laxity falls below
 // its own (when it is critical) or below the idle task's (when it is not),
 // no other waiting task's below its own, and no task is lost.

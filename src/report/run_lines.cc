@@ -14,9 +14,9 @@ namespace {
 constexpr std::string_view FAILURE_TAIL = ", Deadline Failure\n";
 constexpr std::string_view LOST_MIDDLE = ", will lose its deadline at ";
 constexpr std::size_t NUMBER_ROOM = 6;
-// The start and the head are copied whole, their lengths counted after; a
-// number takes at most six characters.
-constexpr std::size_t LINE_ROOM = 8 + LINE_HEAD_ROOM + NUMBER_ROOM + LOST_MIDDLE.size() + NUMBER_ROOM + 1;
+// "At T" and the head with its digits are copied whole, their lengths
+// counted after; the lost line's deadline takes at most six characters.
+constexpr std::size_t LINE_ROOM = 8 + LINE_HEAD_ROOM + LOST_MIDDLE.size() + NUMBER_ROOM + 1;
 
 // Returns the slot of a task of the run's table, or 0 for any other task.
 // The reader gives slot n_tasks the letter a, slot 1 the last one.

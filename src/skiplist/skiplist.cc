@@ -187,14 +187,6 @@ bool sl_search(skiplist* list, int32_t key, task** found) {
   return true;
 }
 
-void sl_free_chain(skipnode* first) {
-  while (first != NIL) {
-    skipnode* next = first->forward[0];
-    pool_give(run.pool, first);
-    first = next;
-  }
-}
-
 void sl_free(skiplist* list) {
   skipnode* node = list->header;
   while (node != NIL) {

@@ -81,8 +81,6 @@ void sl_finger_start(const skiplist* list, sl_finger& finger);
 /// levels, searching from the finger when the key is above the finger's
 /// last one; the key must not be in the list.
 void sl_relink(skiplist* list, skipnode* node, sl_finger& finger);
-/// Releases the nodes of a chain cut off a list, up to NIL.
-void sl_free_chain(skipnode* first);
 /// Releases the list with its header and every node.
 void sl_free(skiplist* list);
 /// Inserts the task under value t.

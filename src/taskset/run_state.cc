@@ -3,7 +3,7 @@
 namespace tickplan {
 
 thread_local constinit run_state run;
-thread_local constinit run_space_areas run_space;
+thread_local constinit run_space_areas run_space{};
 
 void begin_run(const run_streams& streams) {
   scan_close();
