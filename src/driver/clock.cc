@@ -13,6 +13,8 @@ namespace {
 // Sets the task's state, keeping its group's set of waiting tasks and its
 // waiting key up to date.
 void set_state(task* t, int16_t state) {
+  t->state = state;
+  if (t->group == 0) return;
   auto group = static_cast<std::size_t>(t->group);
   uint32_t bit = uint32_t{1} << t->rank;
   if (state == TASK_READY) {
@@ -21,7 +23,6 @@ void set_state(task* t, int16_t state) {
   } else {
     run.waiting[group] &= ~bit;
   }
-  t->state = state;
 }
 
 // Charges the tick just past to the current task; an instance with nothing

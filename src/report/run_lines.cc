@@ -37,7 +37,7 @@ char* put_number(char* at, int value) { return std::to_chars(at, at + NUMBER_ROO
 // Makes the slot's head, `: task x ("name"), instance `, the text between
 // the tick and the instance number of the task's lines; false when the
 // name is too long for the room.
-bool make_line_head(const task& t, std::size_t slot) {
+[[gnu::noinline]] bool make_line_head(const task& t, std::size_t slot) {
   constexpr std::string_view before = ": task ";
   constexpr std::string_view middle = " (\"";
   constexpr std::string_view after = "\"), instance ";
@@ -53,30 +53,35 @@ bool make_line_head(const task& t, std::size_t slot) {
   return true;
 }
 
+// Formats the instance number after the slot's head.
+[[gnu::noinline]] void format_instance_digits(std::size_t slot, int16_t instance) {
+  char* digits = run_space.line_heads[slot] + run.line_head_len[slot];
+  run.line_digits[slot] = static_cast<uint8_t>(put_number(digits, instance) - digits);
+  run.line_instance[slot] = instance;
+}
+
 // Makes the digits after the slot's head those of the instance number.
 // The next instance of the one shown is one more: its digits are counted
 // up in place, and only a carry into a new digit formats them anew.
-void set_instance_digits(std::size_t slot, int16_t instance) {
-  char* digits = run_space.line_heads[slot] + run.line_head_len[slot];
-  std::size_t count = run.line_digits[slot];
-  bool counted = false;
+inline void set_instance_digits(std::size_t slot, int16_t instance) {
   if (run.line_instance[slot] > 0 && instance == run.line_instance[slot] + 1) {
-    std::size_t i = count;
+    char* digits = run_space.line_heads[slot] + run.line_head_len[slot];
+    std::size_t i = run.line_digits[slot];
     while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
     if (i > 0) {
       ++digits[i - 1];
-      counted = true;
+      run.line_instance[slot] = instance;
+      return;
     }
   }
-  if (!counted) run.line_digits[slot] = static_cast<uint8_t>(put_number(digits, instance) - digits);
-  run.line_instance[slot] = instance;
+  format_instance_digits(slot, instance);
 }
 
 // Writes "At T", the task's head and its instance number into the output
 // buffer and returns where the line goes on; null for a task without a
 // head, whose line is then formatted the slow way. All lines of one tick
 // share the text of the tick.
-char* put_line_start(const task& t) {
+[[gnu::always_inline]] inline char* put_line_start(const task& t) {
   std::size_t slot = table_slot(t);
   if (slot == 0 || (run.line_head_len[slot] == 0 && !make_line_head(t, slot))) return nullptr;
   if (run.line_instance[slot] != t.instance) set_instance_digits(slot, t.instance);

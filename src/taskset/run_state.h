@@ -102,8 +102,8 @@ struct run_state {
   skiplist* high_list = nullptr;
   /// Maximum Urgency First: the other tasks.
   skiplist* low_list = nullptr;
-  /// Per group of tasks that LLF and MUF choose from (group 0 holds the
-  /// tasks of no group and is never read): its tasks by rank, the set of
+  /// Per group of tasks that LLF and MUF choose from (slot 0, for the
+  /// tasks of no group, stays unused): its tasks by rank, the set of
   /// those that wait (bit r for rank r), the waiting key of each
   /// (`waiting_key`), and the least waiting key at the last search.
   std::array<std::array<task*, MAX_TASKS>, 3> group_tasks{};
