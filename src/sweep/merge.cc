@@ -1,5 +1,6 @@
 #include "sweep/merge.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -116,26 +117,33 @@ std::optional<shard_file> read_shard(const std::string& dir, std::FILE* err) {
 // not exactly the shards of one sweep.
 std::optional<std::vector<shard_file>> order_shards(std::vector<shard_file> files, std::FILE* err) {
   const shard_file& first = files.front();
-  std::vector<std::optional<shard_file>> slots(first.plan.shard.count);
-  for (shard_file& f : files) {
+  for (const shard_file& f : files) {
     if (describe_sweep(f.plan) != describe_sweep(first.plan) || f.plan.shard.count != first.plan.shard.count) {
       std::fprintf(err, "tickplan-sweep merge: %s and %s come from different sweeps\n", first.path.c_str(), f.path.c_str());
       return std::nullopt;
     }
-    std::optional<shard_file>& slot = slots[f.plan.shard.index];
-    if (slot) {
-      std::fprintf(err, "tickplan-sweep merge: shard %llu/%llu is given twice: %s and %s\n", static_cast<unsigned long long>(f.plan.shard.index), static_cast<unsigned long long>(f.plan.shard.count), slot->path.c_str(), f.path.c_str());
+  }
+  // The count comes from a file, so it is never taken as a size: with more
+  // shards than files, one of the first files + 1 shards must be missing.
+  uint64_t count = first.plan.shard.count;
+  constexpr std::size_t NONE = SIZE_MAX;
+  std::vector<std::size_t> slots(std::min<uint64_t>(count, files.size() + 1), NONE);
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    uint64_t index = files[k].plan.shard.index;
+    if (index >= slots.size()) continue;
+    if (slots[index] != NONE) {
+      std::fprintf(err, "tickplan-sweep merge: shard %llu/%llu is given twice: %s and %s\n", static_cast<unsigned long long>(index), static_cast<unsigned long long>(count), files[slots[index]].path.c_str(), files[k].path.c_str());
       return std::nullopt;
     }
-    slot = std::move(f);
+    slots[index] = k;
   }
   std::vector<shard_file> ordered;
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (!slots[i]) {
-      std::fprintf(err, "tickplan-sweep merge: shard %zu/%zu is missing\n", i, slots.size());
+    if (slots[i] == NONE) {
+      std::fprintf(err, "tickplan-sweep merge: shard %zu/%llu is missing\n", i, static_cast<unsigned long long>(count));
       return std::nullopt;
     }
-    ordered.push_back(std::move(*slots[i]));
+    ordered.push_back(std::move(files[slots[i]]));
   }
   return ordered;
 }

@@ -200,7 +200,7 @@ class SweepProgramTest : public ::testing::Test {
 
   // The sweep whole into "whole", and as `shards` shards into "s0", ...
   void sweep(int shards, const std::string& seed = "9") {
-    std::vector<std::string> base = {"-n", "3", "--from", "0.5", "--to", "1.1", "--step", "0.3", "--sets", "7", "--seed", seed, "--threads", "3"};
+    std::vector<std::string> base = base_options(seed);
     std::vector<std::string> whole = base;
     whole.insert(whole.end(), {"--out", at("whole")});
     ASSERT_EQ(run(whole), 0) << err_;
@@ -209,6 +209,10 @@ class SweepProgramTest : public ::testing::Test {
       part.insert(part.end(), {"--shard", std::to_string(i) + "/" + std::to_string(shards), "--out", at("s" + std::to_string(i))});
       ASSERT_EQ(run(part), 0) << err_;
     }
+  }
+
+  static std::vector<std::string> base_options(const std::string& seed = "9") {
+    return {"-n", "3", "--from", "0.5", "--to", "1.1", "--step", "0.3", "--sets", "7", "--seed", seed, "--threads", "3"};
   }
 
   std::filesystem::path dir_;
@@ -242,6 +246,10 @@ TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
   edited.replace(flag, 3, ",7\n");
   testing::write_file(at("edited/per-set.csv"), edited);
 
+  std::vector<std::string> huge = base_options();
+  huge.insert(huge.end(), {"--shard", "0/1000000000000", "--out", at("huge")});
+  ASSERT_EQ(run(huge), 0) << err_;
+
   struct refusal { std::vector<std::string> dirs; std::string message; };
   const std::vector<refusal> table = {
       {{s0, s2}, "shard 1/3 is missing"},
@@ -251,6 +259,7 @@ TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
       {{s0, s1, at("other")}, "come from different sweeps"},
       {{s0, s1, at("whole")}, "come from different sweeps"},
       {{s0, s1, at("nothing")}, "cannot be read"},
+      {{at("huge")}, "shard 1/1000000000000 is missing"},
   };
   for (const refusal& r : table) {
     std::vector<std::string> args = {"merge", "--out", at("merged")};
