@@ -35,7 +35,8 @@ void add_shape_options(CLI::App& app, gen_options& options, shape_flags& flags) 
       ->required()
       ->check(CLI::Range(1, MAX_TASKS));
   app.add_option("--periods", flags.periods,
-                 "MIN:MAX, the range of the periods (default 10:1000)");
+                 "MIN:MAX, the range of the periods (default 10:1000)")
+      ->type_name("MIN:MAX");
   auto* uniform = app.add_flag("--uniform", flags.uniform, "periods uniform over the range");
   auto* log_uniform = app.add_flag("--log-uniform", flags.log_uniform,
                                    "periods log-uniform over the range (the default)");

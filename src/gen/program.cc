@@ -106,13 +106,14 @@ int gen_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
   app.add_option("-u", options.utilisation, "the target utilisation, above 0 and at most n")
       ->required();
   std::string seed_text = "1";
-  app.add_option("--seed", seed_text, "the seed, 0 to 2^64 - 1 (default 1)");
+  app.add_option("--seed", seed_text, "the seed, 0 to 2^64 - 1 (default 1)")->type_name("S");
   app.add_option("--index", options.index,
                  "the index of the (first) set in its batch, from 1 (default 1): "
                  "--index K alone remakes set K of a --count batch");
   app.add_option("--count", b.count, "how many sets to make (default 1)");
   app.add_option("--out", b.out_dir, "the directory for the files set-0001.tp, ... "
-                                     "(default: one set on standard output)");
+                                     "(default: one set on standard output)")
+      ->type_name("DIR");
   app.set_version_flag("--version", std::string(PROGRAM) + " " + TICKPLAN_VERSION);
 
   int status = parse_command_line(app, argc, argv, PROGRAM, out, err);

@@ -38,9 +38,10 @@ void add_plan_options(CLI::App& app, sweep_plan& plan, sweep_flags& flags) {
   app.add_option("--to", plan.to, "the last utilisation point, at most n (default 1.2)");
   app.add_option("--step", plan.step, "the distance between points (default 0.05)");
   app.add_option("--sets", plan.sets, "sets per point (default 1000)")->check(CLI::PositiveNumber);
-  app.add_option("--seed", flags.seed, "the sweep's seed, 0 to 2^64 - 1 (default 1)");
+  app.add_option("--seed", flags.seed, "the sweep's seed, 0 to 2^64 - 1 (default 1)")->type_name("S");
   app.add_option("--shard", flags.shard,
-                 "I/N: only the sets whose global index is I modulo N, 0 <= I < N");
+                 "I/N: only the sets whose global index is I modulo N, 0 <= I < N")
+      ->type_name("I/N");
 }
 
 bool finish_plan_options(const sweep_flags& flags, sweep_plan& plan, std::FILE* err) {

@@ -70,8 +70,8 @@ int merge_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
                "tickplan-sweep merge"};
   std::vector<std::string> dirs;
   std::string out_dir = ".";
-  app.add_option("dirs", dirs, "the shards' output directories")->required();
-  app.add_option("--out", out_dir, "where to write the results (default .)");
+  app.add_option("dirs", dirs, "the shards' output directories")->required()->type_name("DIR");
+  app.add_option("--out", out_dir, "where to write the results (default .)")->type_name("DIR");
   int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
   if (status >= 0) return status;
   return merge_shards(dirs, out_dir, err);
@@ -92,7 +92,7 @@ int sweep_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::string out_dir = ".";
   app.add_option("--threads", threads, "threads to use (default: one per core)")->check(CLI::Range(1u, 1024u));
-  app.add_option("--out", out_dir, "where to write per-set.csv, acceptance.csv and acceptance.svg (default .)");
+  app.add_option("--out", out_dir, "where to write per-set.csv, acceptance.csv and acceptance.svg (default .)")->type_name("DIR");
   app.set_version_flag("--version", std::string(PROGRAM) + " " + TICKPLAN_VERSION);
   int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
   if (status >= 0) return status;
