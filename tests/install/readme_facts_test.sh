@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The manual page of tickplan tells the same facts as the README: every
 # message of the README's error section, every option of its command-line
-# table and every exit status of its exit-status table is on the page.
+# table, every exit status of its exit-status table and every example of
+# its table of examples is on the page.
 # Usage: readme_facts_test.sh README PAGE
 set -u
 readme=$1 page=$2
@@ -39,5 +40,10 @@ statuses=$(readme_section "Exit status" | grep -oE '^\| [0-9]+' | tr -d '| ')
 [ -n "$statuses" ] || { echo "no exit statuses found in the README"; exit 1; }
 for code in $statuses; do
   page_section "EXIT STATUS" | grep -qE "^ *$code( |$)" || missing "exit status" "$code"
+done
+examples=$(readme_section "The task-set file" | grep -oE '^\| `[^`]+\.tp`' | tr -d '|` ')
+[ -n "$examples" ] || { echo "no examples found in the README"; exit 1; }
+for example in $examples; do
+  page_section FILES | grep -qF -- "$example" || missing "example" "$example"
 done
 exit $status
