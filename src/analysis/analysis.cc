@@ -57,9 +57,11 @@ bool harmonic(const task_set& set, const std::vector<std::size_t>& order) {
 // order against the bound for all tasks.
 void rm_verdict(const task_set& set, const std::vector<std::size_t>& order,
                 rm_analysis& rm) {
-  float bound = set.tasks.empty() ? 1.0f : rm_bound(static_cast<int>(set.tasks.size()));
+  float bound =
+      set.tasks.empty() ? 1.0f : rm_bound(static_cast<int>(set.tasks.size()));
   float total = 0.0f;
-  for (std::size_t i : order) total = add_load(total, utilisation(as_task(set.tasks[i])));
+  for (std::size_t i : order)
+    total = add_load(total, utilisation(as_task(set.tasks[i])));
   rm.liu_layland_bound = bound;
   rm.load = total;
   rm.verdict = total <= bound ? "is" : total > 1.0f ? "is not" : "may not be";
@@ -89,8 +91,8 @@ void rm_exact(const task_set& set, const std::vector<std::size_t>& order,
     misses[i] = !rm.response_times[i] || *rm.response_times[i] > t.period;
     higher.push_back(&t);
   }
-  rm.schedulable = std::none_of(misses.begin(), misses.end(),
-                                [](bool m) { return m; });
+  rm.schedulable =
+      std::none_of(misses.begin(), misses.end(), [](bool m) { return m; });
 
   int first = INT32_MAX;
   for (std::size_t i = 0; i < n; ++i) {
@@ -99,7 +101,8 @@ void rm_exact(const task_set& set, const std::vector<std::size_t>& order,
   if (first > set.max_time) return;
   failure_point point{static_cast<int16_t>(first), ""};
   for (std::size_t i = 0; i < n; ++i) {
-    if (misses[i] && set.tasks[i].period == first) point.tasks += task_letter(i);
+    if (misses[i] && set.tasks[i].period == first)
+      point.tasks += task_letter(i);
   }
   rm.first_failure = point;
 }
@@ -111,7 +114,8 @@ rm_analysis analyze_rm(const task_set& set,
   for (std::size_t i : order) rm.order += task_letter(i);
   rm_verdict(set, order, rm);
   rm.hyperbolic_product = fraction(1);
-  for (const fraction& u : utilisations) rm.hyperbolic_product *= u + fraction(1);
+  for (const fraction& u : utilisations)
+    rm.hyperbolic_product *= u + fraction(1);
   rm.hyperbolic = rm.hyperbolic_product <= fraction(2);
   rm.harmonic = harmonic(set, order);
   rm_exact(set, order, rm);

@@ -9,7 +9,9 @@ namespace {
 // GMP takes machine words as long, which is 64 bits wherever we build.
 static_assert(sizeof(long) == sizeof(int64_t));
 
-mpz_class wide(int64_t value) { return mpz_class(static_cast<long>(value)); }
+mpz_class wide(int64_t value) {
+  return mpz_class(static_cast<long>(value));
+}
 
 }  // namespace
 

@@ -28,8 +28,7 @@ class fraction {
   friend fraction operator-(fraction a, const fraction& b) { return a -= b; }
   friend fraction operator*(fraction a, const fraction& b) { return a *= b; }
   friend bool operator==(const fraction& a, const fraction& b);
-  friend std::strong_ordering operator<=>(const fraction& a,
-                                          const fraction& b);
+  friend std::strong_ordering operator<=>(const fraction& a, const fraction& b);
 
   /// The exact value, for arithmetic that this class does not offer.
   const mpq_class& value() const { return value_; }

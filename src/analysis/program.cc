@@ -14,21 +14,26 @@ namespace tickplan {
 namespace {
 
 constexpr const char* USAGE =
-    "Usage: tickplan-analyze [--json] <testvect.name>\n"
+    "Usage: tickplan-analyze [OPTIONS] file\n"
     "Run with --help for more information.\n";
 
-// Writes the whole text; false when any of it could not be written.
-bool write_all(const std::string& text, std::FILE* out) {
+// Writes the whole text and returns 0, or -1 after saying so on `err`
+// when any of it could not be written.
+int write_all(const std::string& text, std::FILE* out, std::FILE* err) {
   std::size_t written = std::fwrite(text.data(), 1, text.size(), out);
-  return std::fflush(out) == 0 && written == text.size() && !std::ferror(out);
+  if (std::fflush(out) == 0 && written == text.size() && !std::ferror(out)) {
+    return 0;
+  }
+  std::fprintf(err, "Write error on standard output\n");
+  return -1;
 }
 
 }  // namespace
 
 int analyze_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
   CLI::App app{
-      "Decides exactly whether a task set is schedulable under each policy "
-      "of tickplan and predicts its first Deadline Failure.",
+      "Decides exactly whether a tickplan task set is schedulable under\n"
+      "each policy and predicts its first Deadline Failure.",
       "tickplan-analyze"};
   std::string file;
   bool json = false;
@@ -40,9 +45,9 @@ int analyze_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForVersion& version) {
-    return write_all(std::string(version.what()) + "\n", out) ? 0 : -1;
+    return write_all(std::string(version.what()) + "\n", out, err);
   } catch (const CLI::Success&) {  // --help
-    return write_all(app.help(), out) ? 0 : -1;
+    return write_all(app.help(), out, err);
   } catch (const CLI::ParseError& e) {
     std::fprintf(err, "tickplan-analyze: %s\n%s", e.what(), USAGE);
     return 2;
@@ -56,11 +61,7 @@ int analyze_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
   } catch (const run_exit& e) {
     return e.status;
   }
-  if (!write_all(report, out)) {
-    std::fprintf(err, "Write error on standard output\n");
-    return -1;
-  }
-  return 0;
+  return write_all(report, out, err);
 }
 
 }  // namespace tickplan

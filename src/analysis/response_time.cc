@@ -23,8 +23,8 @@ bool next_value(const task_spec& task,
 
 }  // namespace
 
-response_time solve_response_time(
-    const task_spec& task, const std::vector<const task_spec*>& higher) {
+response_time solve_response_time(const task_spec& task,
+                                  const std::vector<const task_spec*>& higher) {
   response_time result;
   int64_t r = task.exec_time;
   for (const task_spec* j : higher) r += j->exec_time;

@@ -110,8 +110,8 @@ std::string response_table(const task_set& set, const rm_analysis& rm) {
       steps = iterations_text(rm.iterations[i]) + ", stopped after " +
               std::to_string(RESPONSE_STEP_LIMIT) + " steps";
     }
-    rows.push_back({std::string(1, letter), std::to_string(t.period),
-                    response, slack, steps});
+    rows.push_back({std::string(1, letter), std::to_string(t.period), response,
+                    slack, steps});
   }
   return table(rows, {false, true, true, true, false}, "    ");
 }
@@ -146,29 +146,37 @@ std::string rm_section(const task_set& set, const set_analysis& a) {
   out += "  Priority order: " + letters_text(rm.order) + "\n";
   out += tickplan_rm_verdict(set, rm);
   if (rm.schedulable) {
-    out += "  Exact answer: schedulable under RM: every response time is "
-           "within its period\n";
+    out +=
+        "  Exact answer: exactly schedulable under RM: every response "
+        "time is within its period\n";
   } else {
-    out += "  Exact answer: not schedulable under RM: the first job of " +
-           letters_text(rm_misses(set, rm)) + " runs past its deadline\n";
+    std::string late = rm_misses(set, rm);
+    out += "  Exact answer: not schedulable under RM: the first " +
+           std::string(late.size() > 1 ? "jobs of " : "job of ") +
+           letters_text(late) +
+           (late.size() > 1 ? " run past their deadlines\n"
+                            : " runs past its deadline\n");
   }
   out += "  First Deadline Failure under -r: ";
   if (rm.first_failure) {
-    out += "at tick " + std::to_string(rm.first_failure->tick) + ", task " +
-           letters_text(rm.first_failure->tasks) + "\n";
+    const std::string& tasks = rm.first_failure->tasks;
+    out += "at tick " + std::to_string(rm.first_failure->tick) +
+           (tasks.size() > 1 ? ", tasks " : ", task ") + letters_text(tasks) +
+           "\n";
   } else {
     out += "none up to MAXTIME " + std::to_string(set.max_time) + "\n";
   }
   out += "  Hyperbolic bound: the product of (U + 1) is " +
          to_string(rm.hyperbolic_product) +
          (rm.hyperbolic ? ", at most 2: schedulable by this test alone\n"
-                        : ", above 2: this test decides nothing\n");
+                        : ", above 2: this test alone does not decide\n");
   out += std::string("  Harmonic periods: ") +
          (rm.harmonic ? "yes: schedulable exactly when the utilisation is at "
                         "most 1\n"
                       : "no\n");
-  out += "  Response times, R = C + the sum over the tasks before of "
-         "ceil(R / T) x C:\n";
+  out +=
+      "  Response times, R = C + the sum over the tasks before of "
+      "ceil(R / T) x C:\n";
   out += response_table(set, rm);
   return out;
 }
@@ -203,8 +211,9 @@ std::string muf_section(const set_analysis& a) {
          fraction_with_percent(muf.critical_utilisation) +
          (muf.critical_fits ? ", at most 1\n" : ", above 1\n");
   if (!muf.critical_fits) {
-    out += "  Single precision lets in this critical set although its exact "
-           "utilisation exceeds 1.\n";
+    out +=
+        "  Single precision lets in this critical set although its exact "
+        "utilisation exceeds 1.\n";
   }
   if (muf.exact_critical_set != muf.critical_set) {
     out += "  With exact sums the critical set would be: " +

@@ -17,18 +17,18 @@ int draw(std::mt19937_64& gen, int lo, int hi) {
   return lo + static_cast<int>(gen() % static_cast<uint64_t>(hi - lo + 1));
 }
 
-// One to six tasks with periods up to 24, so that periods often tie, and
-// execution times that put the load around 1.
-task_set generated_set(std::mt19937_64& gen) {
+// One to six tasks with periods up to `longest` and execution times that
+// put the load around 1; short periods make ties frequent.
+task_set generated_set(std::mt19937_64& gen, int longest, int last_tick) {
   task_set set;
   set.name = "generated";
-  set.max_time = static_cast<int16_t>(draw(gen, 0, 150));
+  set.max_time = static_cast<int16_t>(draw(gen, 0, last_tick));
   int n = draw(gen, 1, 6);
   for (int i = 0; i < n; ++i) {
     task_spec t;
     t.name = std::string("t") + task_letter(static_cast<std::size_t>(i));
     t.critical = draw(gen, 0, 1) == 1;
-    t.period = static_cast<int16_t>(draw(gen, 1, 24));
+    t.period = static_cast<int16_t>(draw(gen, 1, longest));
     int most = std::min<int>(t.period, 3 * t.period / (2 * n) + 1);
     t.exec_time = static_cast<int16_t>(draw(gen, 1, most));
     set.tasks.push_back(t);
@@ -64,8 +64,11 @@ TEST(AnalysisProperty, PredictionsMatchTheSimulation) {
   int edf_failing = 0;
   int several_at_once = 0;
   int rm_only = 0;
-  for (int round = 0; round < 3000; ++round) {
-    task_set set = generated_set(gen);
+  // Mostly short periods and runs; a few longer ones for recurrences of
+  // many steps.
+  for (int round = 0; round < 3400; ++round) {
+    task_set set = round < 3000 ? generated_set(gen, 24, 150)
+                                : generated_set(gen, 300, 3000);
     SCOPED_TRACE(describe(set));
     set_analysis a = analyze(set);
 

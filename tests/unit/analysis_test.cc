@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/response_time.h"
+
 namespace tickplan {
 namespace {
 
@@ -41,6 +43,7 @@ struct published_case {
 // single-precision verdict.
 TEST(Analysis, PublishedAndHandCheckedSets) {
   std::optional<int64_t> none;
+  // clang-format off
   const published_case cases[] = {
       {"above the bound for three tasks, still schedulable",
        {{1, 4}, {2, 6}, {3, 10}}, {1, 3, 10}, true, "may not be", true,
@@ -61,6 +64,7 @@ TEST(Analysis, PublishedAndHandCheckedSets) {
       {"above one: no fixed point for the last", {{2, 4}, {3, 5}}, {2, none},
        false, "is not", false, "11/10", false, false},
   };
+  // clang-format on
   for (const published_case& c : cases) {
     SCOPED_TRACE(c.what);
     set_analysis a = analyze(make_set(c.tasks));
@@ -104,9 +108,8 @@ TEST(Analysis, RmFirstFailureIsTheLeastMissedPeriod) {
 
   // c and d both miss at 6; b, of the same period, fits.
   a = analyze(make_set({{2, 3}, {1, 6}, {2, 6}, {1, 6}}));
-  EXPECT_EQ(a.rm.response_times,
-            (std::vector<std::optional<int64_t>>{2, 3, std::nullopt,
-                                                 std::nullopt}));
+  EXPECT_EQ(a.rm.response_times, (std::vector<std::optional<int64_t>>{
+                                     2, 3, std::nullopt, std::nullopt}));
   ASSERT_TRUE(a.rm.first_failure);
   EXPECT_EQ(a.rm.first_failure->tick, 6);
   EXPECT_EQ(a.rm.first_failure->tasks, "cd");
@@ -141,10 +144,9 @@ TEST(Analysis, HyperperiodAndItsCover) {
 // Twenty-four distinct primes below 32768: the hyperperiod leaves 64 bits
 // and the utilisation's denominator is their product, held exactly.
 TEST(Analysis, HugeHyperperiodAndExactUtilisation) {
-  const int primes[] = {32749, 32719, 32717, 32713, 32707, 32693,
-                        32687, 32653, 32647, 32633, 32621, 32611,
-                        32609, 32603, 32587, 32579, 32573, 32569,
-                        32563, 32561, 32537, 32533, 32531, 32507};
+  const int primes[] = {32749, 32719, 32717, 32713, 32707, 32693, 32687, 32653,
+                        32647, 32633, 32621, 32611, 32609, 32603, 32587, 32579,
+                        32573, 32569, 32563, 32561, 32537, 32533, 32531, 32507};
   std::vector<std::pair<int, int>> tasks;
   for (int p : primes) tasks.push_back({1, p});
   set_analysis a = analyze(make_set(tasks, 32506));
@@ -199,6 +201,18 @@ TEST(Analysis, MufCriticalSetInSinglePrecision) {
   a = analyze(make_set({{3, 4}, {1, 2}, {1, 4}}, 100, "bc"));
   EXPECT_EQ(a.muf.critical_set, "bc");
   EXPECT_EQ(to_string(a.muf.critical_utilisation), "3/4");
+}
+
+// Without a fixed point the search gives up at its step limit instead of
+// running on; past the limit the value is beyond every 16-bit period.
+TEST(ResponseTime, SearchStopsAtTheStepLimit) {
+  task_spec task{"low", false, 10, 1};
+  task_spec busy{"busy", false, 2, 2};
+  response_time r = solve_response_time(task, {&busy});
+  EXPECT_TRUE(r.stopped);
+  EXPECT_FALSE(r.value);
+  EXPECT_EQ(r.iterations.size(), std::size_t{RESPONSE_STEP_LIMIT} + 1);
+  EXPECT_GT(r.iterations.back(), 32767);
 }
 
 }  // namespace

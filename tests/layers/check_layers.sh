@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Fails when a module under src/ includes a module at its own level or above
+# it: each module knows only those below it.
+set -u
+src=$1
+declare -A level=(
+  [taskset]=0 [skiplist]=1 [report]=1 [policies]=2 [driver]=3
+  [analysis]=4 [gen]=4 [trace]=4 [analyze]=5 [sweep]=5
+)
+bad=0
+for dir in "$src"/*/; do
+  module=$(basename "$dir")
+  if [ -z "${level[$module]:-}" ]; then
+    echo "src/$module has no level in tests/layers/check_layers.sh"
+    bad=1
+    continue
+  fi
+  while IFS=: read -r file included; do
+    target=${included%%/*}
+    [ "$target" = "$module" ] && continue
+    if [ -z "${level[$target]:-}" ] || [ "${level[$target]}" -ge "${level[$module]}" ]; then
+      echo "${file#"$src"/} includes $included: $target is not below $module"
+      bad=1
+    fi
+  done < <(grep -o -H -E '^#include "[a-z_]+/[^"]+"' "$dir"*.h "$dir"*.cc 2>/dev/null | sed -E 's/#include "([^"]+)"/\1/')
+done
+[ $bad = 0 ] && echo "every include points below its module"
+exit $bad
