@@ -17,10 +17,9 @@ std::string with_point(std::string digits, int places) {
 
 }  // namespace
 
-std::string decimal_text(const fraction& value, int places) {
+std::string decimal_text(const mpq_class& q, int places) {
   mpz_class scale;
   mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(places));
-  const mpq_class& q = value.value();
   // floor((2 * num * scale + den) / (2 * den)): half up for a value >= 0.
   mpz_class twice = 2 * q.get_num() * scale + q.get_den();
   mpz_class scaled;
@@ -29,7 +28,9 @@ std::string decimal_text(const fraction& value, int places) {
 }
 
 std::string ratio_text(uint64_t part, uint64_t whole, int places) {
-  return decimal_text(fraction(static_cast<int64_t>(part), static_cast<int64_t>(whole)), places);
+  mpq_class ratio(static_cast<unsigned long>(part), static_cast<unsigned long>(whole));
+  ratio.canonicalize();
+  return decimal_text(ratio, places);
 }
 
 std::string shortest_text(double value) {

@@ -2,15 +2,15 @@
 #ifndef TICKPLAN_GEN_DECIMAL_H_
 #define TICKPLAN_GEN_DECIMAL_H_
 
+#include <gmpxx.h>
+
 #include <cstdint>
 #include <string>
 
-#include "analysis/fraction.h"
-
 namespace tickplan {
 
-/// A non-negative fraction with `places` decimals, a tie rounded up.
-std::string decimal_text(const fraction& value, int places);
+/// A non-negative exact value with `places` decimals, a tie rounded up.
+std::string decimal_text(const mpq_class& value, int places);
 
 /// `part` / `whole` with `places` decimals, a tie rounded up; `whole` > 0.
 std::string ratio_text(uint64_t part, uint64_t whole, int places);

@@ -17,9 +17,13 @@ namespace tickplan {
 namespace {
 
 // The exact utilisation of the set.
-fraction total_utilisation(const task_set& set) {
-  fraction total;
-  for (const task_spec& t : set.tasks) total += fraction(t.exec_time, t.period);
+mpq_class total_utilisation(const task_set& set) {
+  mpq_class total;
+  for (const task_spec& t : set.tasks) {
+    mpq_class share(t.exec_time, t.period);
+    share.canonicalize();
+    total += share;
+  }
   return total;
 }
 

@@ -11,7 +11,7 @@ set_verdict decide_set(const task_set& set) {
   set_analysis analysis = analyze(set);
   set_verdict v;
   v.utilisation = to_string(analysis.utilisation);
-  v.utilisation_decimal = decimal_text(analysis.utilisation, 6);
+  v.utilisation_decimal = decimal_text(analysis.utilisation.value(), 6);
   v.covers_hyperperiod = analysis.covers_hyperperiod;
   v.accepted[0] = analysis.rm.verdict == "is";
   v.accepted[1] = analysis.rm.hyperbolic;
