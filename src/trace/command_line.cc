@@ -37,6 +37,7 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
   trace_options options;
   std::size_t first_option = 0;
+  if (!words.empty() && !is_option(words[0])) return refuse("the policy letter (-e, -l, -m or -r) must come first");
   // The policy letter counts as in tickplan: the character after the dash,
   // in either case; a word starting with two dashes is an option.
   if (!words.empty() && is_option(words[0]) && words[0][1] != '-' && words[0] != "-h") {
@@ -54,6 +55,9 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
 
   CLI::App app{"Runs a task set through tickplan's simulation and draws the run as an SVG Gantt chart, or writes its jobs as CSV or JSON.", "tickplan-trace"};
   app.formatter(std::make_shared<trace_formatter>());
+  app.footer(
+      "Policies: -e Earliest Deadline First, -l Least Laxity First, -m Maximum Urgency First, -r Rate Monotonic.\n"
+      "CSV columns: task,name,instance,release,deadline,start,finish,response,executed,preemptions,outcome,lost_at");
   app.set_version_flag("--version", std::string("tickplan-trace ") + TICKPLAN_VERSION);
   app.add_option("--format", options.format, "svg (the default), csv or json")->check(CLI::IsMember({"svg", "csv", "json"}));
   app.add_option("--from", options.from, "first tick drawn (svg)")->check(CLI::Range(0, 32766));
