@@ -68,6 +68,7 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
   std::vector<std::string> rest(words.begin() + static_cast<std::ptrdiff_t>(first_option), words.end());
   std::vector<const char*> args = {"tickplan-trace"};
   for (const std::string& word : rest) args.push_back(word.c_str());
+  app.allow_extras();
   parsed_command_line parsed;
   try {
     app.parse(static_cast<int>(args.size()), args.data());
@@ -79,6 +80,11 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
       return parsed;
     }
     return refuse(e.what());
+  }
+  std::vector<std::string> extras = app.remaining();
+  if (!extras.empty()) {
+    const std::string& first = extras.front();
+    return refuse(is_option(first) ? "unknown option '" + first + "'" : "unexpected argument '" + first + "'");
   }
   if (options.policy == 0) return refuse("the policy letter (-e, -l, -m or -r) must come first");
   if (options.file.empty()) return refuse(std::string("a task-set file must follow -") + options.policy);
