@@ -5,7 +5,8 @@ tick, the other lanes stay empty there, and every missed deadline shows
 red (every lost deadline black) in its lane at its tick.
 
 Usage: browser_check.py TICKPLAN_TRACE POLICY TASK_SET WORK_DIR
-Exits 77 (skipped) when no Chromium can be found."""
+Exits 77 (skipped) when no Chromium can be found, unless the environment
+sets TICKPLAN_REQUIRE_BROWSER (as .ci/run does)."""
 
 import json
 import os
@@ -111,6 +112,9 @@ def near(pixel, colour, tolerance=3):
 def main():
     trace, policy, task_set, work = sys.argv[1:5]
     chromium = find_chromium()
+    if chromium is None and os.environ.get("TICKPLAN_REQUIRE_BROWSER"):
+        print("no chromium on PATH (or in TICKPLAN_CHROMIUM), and TICKPLAN_REQUIRE_BROWSER is set")
+        return 1
     if chromium is None:
         print("SKIPPED: no chromium on PATH (or in TICKPLAN_CHROMIUM); the picture was not checked in a browser")
         return SKIPPED
