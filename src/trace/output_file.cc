@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <string>
 
 namespace tickplan {
 
@@ -17,14 +18,19 @@ bool write_stream(std::FILE* stream, const std::string& bytes) {
 
 namespace {
 
-// The permissions a new file gets: those of the file it replaces, else
-// what the process's umask leaves of rw-rw-rw-.
-mode_t mode_for(const std::string& path) {
-  struct stat existing;
-  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// Opens a new file beside the target, under a name no other file has, with
+// the permissions the umask leaves of rw-rw-rw-; -1 when none can be made.
+int open_beside(const std::string& path, std::string& temp) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string::size_type slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    temp = directory + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 // Writes every byte to the descriptor, retrying short writes.
@@ -42,23 +48,24 @@ bool write_all(int fd, const std::string& bytes) {
 }  // namespace
 
 bool write_file_whole(const std::string& path, const std::string& bytes, std::string& error) {
-  std::string::size_type slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string pattern = directory + "." + name + ".XXXXXX";
-  std::vector<char> temp(pattern.begin(), pattern.end());
-  temp.push_back('\0');
-  int fd = ::mkstemp(temp.data());
+  std::string temp;
+  int fd = open_beside(path, temp);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
-  bool ok = write_all(fd, bytes) && ::fchmod(fd, mode_for(path)) == 0 && ::fsync(fd) == 0;
+  // A file that is replaced keeps its permissions.
+  struct stat existing;
+  bool ok = write_all(fd, bytes);
+  if (ok && ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+  }
+  ok = ok && ::fsync(fd) == 0;
   int saved = errno;
   ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temp.data(), path.c_str()) == 0) return true;
+  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
   error = std::strerror(ok ? errno : saved);
-  ::unlink(temp.data());
+  ::unlink(temp.c_str());
   return false;
 }
 

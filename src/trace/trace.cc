@@ -39,9 +39,10 @@ std::string render(const trace_options& options, const task_set& set, const run_
 int run_trace(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   parsed_command_line parsed = parse_command_line(argc, argv);
   if (!parsed.run) {
-    say(out, parsed.out);
     say(err, parsed.err);
-    return parsed.status;
+    if (write_stream(out, parsed.out)) return parsed.status;
+    say(err, "Write error on standard output\n");
+    return -1;
   }
   const trace_options& options = parsed.options;
   task_set set;

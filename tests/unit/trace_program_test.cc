@@ -111,10 +111,12 @@ TEST_F(TraceProgramTest, OutputFileGetsTheWholeDocumentAndNothingElseIsLeft) {
     ASSERT_EQ(to_stdout.status, 0);
     std::string out = (dir_ / "out").string();
     testing::write_file(out, "an older, longer file that must not shine through");
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     testing::program_run to_file = testing::run_trace_in_process({"-E", set_, "--format", format, "-o", out});
     EXPECT_EQ(to_file.status, 0) << to_file.err;
     EXPECT_EQ(to_file.out, "");
     EXPECT_EQ(testing::read_file(out), to_stdout.out);
+    EXPECT_EQ(fs::status(out).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(files(), (std::vector<std::string>{"out", "set.tp"}));
   }
   testing::program_run dash = testing::run_trace_in_process({"-e", set_, "-o", "-", "--format", "csv"});
@@ -133,17 +135,20 @@ TEST_F(TraceProgramTest, OutputThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(run.status, -1);
   EXPECT_EQ(files(), (std::vector<std::string>{"set.tp", "taken"}));
 
-  std::FILE* full = std::fopen("/dev/full", "w");
-  ASSERT_NE(full, nullptr);
-  char* err_text = nullptr;
-  std::size_t err_size = 0;
-  std::FILE* err = open_memstream(&err_text, &err_size);
-  const char* argv[] = {"tickplan-trace", "-r", set_.c_str(), nullptr};
-  EXPECT_EQ(run_trace(3, argv, full, err), -1);
-  std::fclose(full);
-  std::fclose(err);
-  EXPECT_EQ(std::string(err_text, err_size), "Write error on standard output\n");
-  std::free(err_text);
+  // Standard output on a full device, for a picture and for the help.
+  for (const char* last : {"-r", "--help"}) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    char* err_text = nullptr;
+    std::size_t err_size = 0;
+    std::FILE* err = open_memstream(&err_text, &err_size);
+    const char* argv[] = {"tickplan-trace", "-r", set_.c_str(), last, nullptr};
+    EXPECT_EQ(run_trace(std::string(last) == "-r" ? 3 : 4, argv, full, err), -1);
+    std::fclose(full);
+    std::fclose(err);
+    EXPECT_EQ(std::string(err_text, err_size), "Write error on standard output\n");
+    std::free(err_text);
+  }
 }
 
 TEST_F(TraceProgramTest, AWindowPastTheLastTickIsCutThere) {
