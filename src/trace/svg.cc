@@ -257,7 +257,7 @@ void draw_axis(std::string& svg, const layout& l, int64_t step) {
   }
   svg += "<g class=\"axis\"><path d=\"" + d + "\" stroke=\"#333333\" fill=\"none\"/>\n";
   svg += "<g text-anchor=\"middle\" font-size=\"11\">" + labels + "</g>\n";
-  text_element(svg, l.x0 + l.timeline_width + 8, y + 17, "tick", " font-size=\"11\" fill=\"#444444\"");
+  text_element(svg, l.x0 + l.timeline_width + 28, y + 17, "tick", " font-size=\"11\" fill=\"#444444\"");
   svg += "</g>\n";
 }
 
@@ -322,7 +322,7 @@ std::string run_svg(const task_set& set, const run_result& result, const svg_vie
   draw_axis(body, l, step);
   double legend_end = draw_legend(body, l, legend_y);
 
-  double width = std::max(l.x0 + l.timeline_width + 40, legend_end + 12);
+  double width = std::max(l.x0 + l.timeline_width + 60, legend_end + 12);
   int height = legend_y + 16;
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(width) + "\" height=\"" + num(height) +

@@ -135,6 +135,15 @@ def main():
         print(f"lanes {sorted(lanes)} are not the tasks {letters}")
         return 1
 
+    # The boxes' attributes tell the truth about the ticks they cover.
+    for rect in root.iter(SVG + "rect"):
+        if rect.get("class") != "run":
+            continue
+        start, end, letter = int(rect.get("data-start")), int(rect.get("data-end")), rect.get("data-task")
+        if run["timeline"][start:end] != letter * (end - start):
+            print(f"box {letter} {start}-{end} does not match the timeline {run['timeline'][start:end]}")
+            return 1
+
     screenshot(chromium, svg_path, png_path, width, height)
     shot_width, shot_height, rows = read_png(png_path)
     if (shot_width, shot_height) != (width, height):
