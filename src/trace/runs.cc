@@ -22,7 +22,12 @@ std::vector<job_run> job_runs(const task_set& set, const std::string& timeline) 
 std::vector<lane_box> lane_boxes(const std::vector<job_run>& runs, double pixels_per_tick) {
   std::vector<lane_box> boxes;
   for (const job_run& r : runs) {
-    if (!boxes.empty() && (r.start - boxes.back().end) * pixels_per_tick < 1.0) {
+    // Runs far apart, or both wide enough to be seen, stay boxes of their
+    // own, so two jobs back to back are two boxes.
+    bool close = !boxes.empty() && (r.start - boxes.back().end) * pixels_per_tick < 1.0;
+    bool narrow = !boxes.empty() && ((boxes.back().end - boxes.back().start) * pixels_per_tick < 1.0 ||
+                                     (r.end - r.start) * pixels_per_tick < 1.0);
+    if (close && narrow) {
       lane_box& b = boxes.back();
       b.end = r.end;
       b.last_instance = r.instance;

@@ -34,8 +34,9 @@ struct lane_box {
   int executed = 0;    ///< ticks those runs held the processor
 };
 
-/// The boxes of one task's runs (in order) at the scale: runs closer than
-/// one pixel to the box before are merged into it.
+/// The boxes of one task's runs (in order) at the scale: a run less than a
+/// pixel from the box before is merged into it when either is narrower
+/// than a pixel.
 std::vector<lane_box> lane_boxes(const std::vector<job_run>& runs, double pixels_per_tick);
 
 /// One deadline mark, or marks of one lane closer than `min_pixels`.

@@ -149,10 +149,14 @@ void draw_label(std::string& svg, const task_set& set, const run_result& result,
 // pixel between them, each at least a pixel wide.
 void draw_boxes(std::string& svg, const std::vector<job_run>& runs, const std::string& who, const layout& l,
                 int top, const char* colour) {
-  for (const lane_box& b : lane_boxes(runs, l.scale)) {
+  std::vector<lane_box> boxes = lane_boxes(runs, l.scale);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const lane_box& b = boxes[i];
     int shown_start = std::max(b.start, l.from);
     int shown_end = std::min(b.end, l.to + 1);
     double width = std::max(1.0, (shown_end - shown_start) * l.scale);
+    // A pixel of space where the next job of the task follows at once.
+    if (i + 1 < boxes.size() && boxes[i + 1].start == b.end && width >= 4) width -= 1;
     std::string title;
     if (b.runs == 1) {
       title = who + ", instance " + num(b.first_instance) + ": " + ticks_text(b.start, b.end);

@@ -93,6 +93,10 @@ TEST(TraceRunsTest, MergesOnlyWhatLessThanAPixelSeparates) {
   EXPECT_EQ(narrow[0].last_instance, 2);
   EXPECT_EQ(narrow[1].runs, 1);
   EXPECT_EQ(lane_boxes(runs, 1.0).size(), 3u);
+  // Jobs back to back stay apart while each is wide enough to see.
+  std::vector<job_run> adjacent = {{'a', 1, 0, 3}, {'a', 2, 3, 6}, {'a', 3, 6, 7}, {'a', 4, 7, 8}};
+  EXPECT_EQ(lane_boxes(adjacent, 1.0).size(), 4u);
+  EXPECT_EQ(lane_boxes(adjacent, 0.5).size(), 2u);
 
   std::vector<lane_mark> marks = lane_marks({{10, 1, 10, 1}, {11, 2, 11, 2}, {12, 3, 12, 3}, {30, 4, 30, 4}}, 1, 3);
   ASSERT_EQ(marks.size(), 2u);
