@@ -43,7 +43,9 @@ std::vector<lane_box> lane_boxes(const std::vector<job_run>& runs, double pixels
 std::vector<lane_mark> lane_marks(const std::vector<lane_mark>& marks, double pixels_per_tick, double min_pixels) {
   std::vector<lane_mark> gathered;
   for (const lane_mark& m : marks) {
-    if (!gathered.empty() && (m.tick - gathered.back().last_tick) * pixels_per_tick < min_pixels) {
+    // Measured from the group's first mark, so a group never spans more
+    // than `min_pixels` and dense marks still show where they lie.
+    if (!gathered.empty() && (m.tick - gathered.back().tick) * pixels_per_tick < min_pixels) {
       lane_mark& g = gathered.back();
       g.last_tick = m.last_tick;
       g.last_instance = m.last_instance;

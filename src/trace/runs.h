@@ -39,7 +39,8 @@ struct lane_box {
 /// than a pixel.
 std::vector<lane_box> lane_boxes(const std::vector<job_run>& runs, double pixels_per_tick);
 
-/// One deadline mark, or marks of one lane closer than `min_pixels`.
+/// One deadline mark, or marks of one lane that lie within `min_pixels`
+/// of the group's first.
 struct lane_mark {
   int tick;
   int instance;

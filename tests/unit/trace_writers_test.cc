@@ -98,12 +98,17 @@ TEST(TraceRunsTest, MergesOnlyWhatLessThanAPixelSeparates) {
   EXPECT_EQ(lane_boxes(adjacent, 1.0).size(), 4u);
   EXPECT_EQ(lane_boxes(adjacent, 0.5).size(), 2u);
 
-  std::vector<lane_mark> marks = lane_marks({{10, 1, 10, 1}, {11, 2, 11, 2}, {12, 3, 12, 3}, {30, 4, 30, 4}}, 1, 3);
-  ASSERT_EQ(marks.size(), 2u);
+  // A group reaches no further than 3 pixels from its first mark, so a
+  // mark at every tick still gives a mark every 3 pixels.
+  std::vector<lane_mark> marks =
+      lane_marks({{10, 1, 10, 1}, {11, 2, 11, 2}, {12, 3, 12, 3}, {13, 4, 13, 4}, {30, 5, 30, 5}}, 1, 3);
+  ASSERT_EQ(marks.size(), 3u);
   EXPECT_EQ(marks[0].count, 3);
   EXPECT_EQ(marks[0].last_tick, 12);
   EXPECT_EQ(marks[0].last_instance, 3);
-  EXPECT_EQ(marks[1].tick, 30);
+  EXPECT_EQ(marks[1].tick, 13);
+  EXPECT_EQ(marks[1].count, 1);
+  EXPECT_EQ(marks[2].tick, 30);
 }
 
 // A small run built by hand: a (period 4, 2 ticks) and b (period 8, 5
