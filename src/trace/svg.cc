@@ -91,25 +91,13 @@ layout make_layout(const task_set& set, const run_result& result, const svg_view
   return l;
 }
 
-// Appends an element's opening with its attributes.
-void open(std::string& svg, const char* name, std::initializer_list<std::pair<const char*, std::string>> attributes,
-          bool empty = false) {
-  svg += '<';
-  svg += name;
-  for (const auto& [key, value] : attributes) {
-    svg += ' ';
-    svg += key;
-    svg += "=\"";
-    svg += value;
-    svg += '"';
-  }
-  svg += empty ? "/>" : ">";
-}
-
+// Appends a text element; `escaped` is already XML text.
 void text_element(std::string& svg, double x, double y, const std::string& escaped, const char* extra = "") {
   svg += "<text x=\"" + px(x) + "\" y=\"" + px(y) + "\"" + extra + ">" + escaped + "</text>\n";
 }
 
+// The document's title (what a browser shows for the file) and the lines
+// above the lanes: the caption, then what the window and scale are.
 void draw_heading(std::string& svg, const task_set& set, const run_result& result, const layout& l,
                   const std::string& caption) {
   svg += "<title>" + caption + "</title>\n";
@@ -126,17 +114,18 @@ void draw_heading(std::string& svg, const task_set& set, const run_result& resul
 // The light bands behind the lanes and the grid at the labelled ticks.
 void draw_background(std::string& svg, const layout& l, int64_t step) {
   for (int lane = 0; lane < l.lanes; ++lane) {
-    open(svg, "rect", {{"x", px(l.x0)}, {"y", num(l.lane_top(static_cast<std::size_t>(lane)))},
-                       {"width", px(l.timeline_width)}, {"height", num(LANE_HEIGHT)}, {"fill", "#f2f2f2"}}, true);
-    svg += '\n';
+    svg += "<rect x=\"" + px(l.x0) + "\" y=\"" + num(l.lane_top(static_cast<std::size_t>(lane))) + "\" width=\"" +
+           px(l.timeline_width) + "\" height=\"" + num(LANE_HEIGHT) + "\" fill=\"#f2f2f2\"/>\n";
   }
   std::string grid;
   for (int64_t t = (l.from + step - 1) / step * step; t <= l.to; t += step) {
     grid += "M" + px(l.x(static_cast<int>(t))) + " " + num(TOP) + "V" + num(l.axis_y());
   }
-  if (!grid.empty()) open(svg, "path", {{"d", grid}, {"stroke", "#d8d8d8"}, {"fill", "none"}}, true), svg += '\n';
+  if (!grid.empty()) svg += "<path d=\"" + grid + "\" stroke=\"#d8d8d8\" fill=\"none\"/>\n";
 }
 
+// The lane's letter and name at the left, and under them HIGH for a
+// critical task (and, under MUF, whether it was left out of the set).
 void draw_label(std::string& svg, const task_set& set, const run_result& result, const layout& l, std::size_t index) {
   int top = l.lane_top(index);
   text_element(svg, l.label_x, top + 15, std::string(1, task_letter(index)), " font-weight=\"bold\"");
@@ -250,6 +239,7 @@ void draw_failures(std::string& svg, const run_result& result, const layout& l, 
   }
 }
 
+// The time axis under the lanes, labelled at every `step` ticks.
 void draw_axis(std::string& svg, const layout& l, int64_t step) {
   int y = l.axis_y();
   std::string d = "M" + px(l.x0) + " " + num(y) + "h" + px(l.timeline_width);

@@ -2,6 +2,8 @@
 // steps, boxes and marks at a scale, CSV, JSON and SVG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
