@@ -8,7 +8,9 @@ int64_t axis_step(double pixels_per_tick, double label_pixels) {
     for (int64_t factor : factors) {
       int64_t step = factor * decade;
       // Past any run's length one label is all there is; stop there.
-      if (static_cast<double>(step) * pixels_per_tick >= label_pixels || step >= 1'000'000'000) return step;
+      if (static_cast<double>(step) * pixels_per_tick >= label_pixels ||
+          step >= 1'000'000'000)
+        return step;
     }
   }
 }

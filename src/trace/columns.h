@@ -10,8 +10,8 @@ namespace tickplan {
 
 /// The CSV header's columns, which are also the keys of a JSON job.
 inline constexpr std::array<const char*, 12> JOB_COLUMNS = {
-    "task", "name", "instance", "release", "deadline", "start",
-    "finish", "response", "executed", "preemptions", "outcome", "lost_at"};
+    "task",   "name",     "instance", "release",     "deadline", "start",
+    "finish", "response", "executed", "preemptions", "outcome",  "lost_at"};
 
 /// "met", "missed" or "pending".
 const char* outcome_name(job_outcome outcome);

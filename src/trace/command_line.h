@@ -16,7 +16,7 @@ struct trace_options {
   std::optional<int> from;     ///< first tick drawn
   std::optional<int> to;       ///< last tick drawn
   int width = 1600;            ///< pixels of timeline at most
-  std::string output;          ///< a file to write, or empty (or -) for standard output
+  std::string output;  ///< a file to write, or empty (or -) for standard output
 };
 
 /// The options, or, when the program ends here, what it prints and with

@@ -8,7 +8,9 @@ namespace tickplan {
 namespace {
 
 // A tick, or nothing for -1.
-std::string tick_field(int tick) { return tick < 0 ? std::string() : std::to_string(tick); }
+std::string tick_field(int tick) {
+  return tick < 0 ? std::string() : std::to_string(tick);
+}
 
 }  // namespace
 
@@ -20,7 +22,8 @@ std::string jobs_csv(const task_set& set, const run_result& result) {
   }
   text += '\n';
   for (const job& j : result.jobs) {
-    const task_spec& spec = set.tasks.at(static_cast<std::size_t>(j.task - 'a'));
+    const task_spec& spec =
+        set.tasks.at(static_cast<std::size_t>(j.task - 'a'));
     text += j.task;
     text += ',' + csv_field(clean_utf8(spec.name));
     text += ',' + std::to_string(j.instance);
@@ -28,7 +31,8 @@ std::string jobs_csv(const task_set& set, const run_result& result) {
     text += ',' + std::to_string(j.deadline);
     text += ',' + tick_field(j.start);
     text += ',' + tick_field(j.finish);
-    text += ',' + (j.finish < 0 ? std::string() : std::to_string(j.finish - j.release));
+    text += ',' + (j.finish < 0 ? std::string()
+                                : std::to_string(j.finish - j.release));
     text += ',' + std::to_string(j.executed);
     text += ',' + std::to_string(j.preemptions);
     text += ',' + std::string(outcome_name(j.outcome));

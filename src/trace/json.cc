@@ -12,9 +12,12 @@ namespace {
 using nlohmann::ordered_json;
 
 // A tick, or null for -1.
-ordered_json tick_value(int tick) { return tick < 0 ? ordered_json(nullptr) : ordered_json(tick); }
+ordered_json tick_value(int tick) {
+  return tick < 0 ? ordered_json(nullptr) : ordered_json(tick);
+}
 
-ordered_json task_object(const task_set& set, const run_result& result, std::size_t index) {
+ordered_json task_object(const task_set& set, const run_result& result,
+                         std::size_t index) {
   const task_spec& spec = set.tasks[index];
   char letter = task_letter(index);
   ordered_json t;
@@ -23,7 +26,9 @@ ordered_json task_object(const task_set& set, const run_result& result, std::siz
   t["critical"] = spec.critical;
   t["period"] = spec.period;
   t["exec_time"] = spec.exec_time;
-  if (result.policy == 'm') t["rejected_from_critical_set"] = result.rejected.find(letter) != std::string::npos;
+  if (result.policy == 'm')
+    t["rejected_from_critical_set"] =
+        result.rejected.find(letter) != std::string::npos;
   return t;
 }
 
@@ -37,7 +42,8 @@ ordered_json job_object(const task_set& set, const job& j) {
   o[JOB_COLUMNS[4]] = j.deadline;
   o[JOB_COLUMNS[5]] = tick_value(j.start);
   o[JOB_COLUMNS[6]] = tick_value(j.finish);
-  o[JOB_COLUMNS[7]] = j.finish < 0 ? ordered_json(nullptr) : ordered_json(j.finish - j.release);
+  o[JOB_COLUMNS[7]] =
+      j.finish < 0 ? ordered_json(nullptr) : ordered_json(j.finish - j.release);
   o[JOB_COLUMNS[8]] = j.executed;
   o[JOB_COLUMNS[9]] = j.preemptions;
   o[JOB_COLUMNS[10]] = outcome_name(j.outcome);
@@ -54,7 +60,8 @@ std::string run_json(const task_set& set, const run_result& result) {
   run["max_time"] = set.max_time;
   run["context_switches"] = result.ctx_switches;
   run["tasks"] = ordered_json::array();
-  for (std::size_t i = 0; i < set.tasks.size(); ++i) run["tasks"].push_back(task_object(set, result, i));
+  for (std::size_t i = 0; i < set.tasks.size(); ++i)
+    run["tasks"].push_back(task_object(set, result, i));
   run["timeline"] = result.timeline;
   run["jobs"] = ordered_json::array();
   for (const job& j : result.jobs) run["jobs"].push_back(job_object(set, j));

@@ -12,7 +12,8 @@
 namespace tickplan {
 
 bool write_stream(std::FILE* stream, const std::string& bytes) {
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+  bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
   return std::fflush(stream) == 0 && written && !std::ferror(stream);
 }
 
@@ -24,10 +25,14 @@ int open_beside(const std::string& path, std::string& temp) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string::size_type slash = path.rfind('/');
-    std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    temp = directory + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string directory =
+        slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string name =
+        slash == std::string::npos ? path : path.substr(slash + 1);
+    temp = directory + "." + name + "." + std::to_string(::getpid()) + "." +
+           std::to_string(counter++) + ".tmp";
+    int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -47,7 +52,8 @@ bool write_all(int fd, const std::string& bytes) {
 
 }  // namespace
 
-bool write_file_whole(const std::string& path, const std::string& bytes, std::string& error) {
+bool write_file_whole(const std::string& path, const std::string& bytes,
+                      std::string& error) {
   std::string temp;
   int fd = open_beside(path, temp);
   if (fd < 0) {

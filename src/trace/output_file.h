@@ -14,7 +14,8 @@ bool write_stream(std::FILE* stream, const std::string& bytes);
 /// Writes the bytes to a new file in the directory of `path`, then renames
 /// it to `path`, so a reader sees the old file or the whole new one; on a
 /// failure nothing is left behind and `error` says why.
-bool write_file_whole(const std::string& path, const std::string& bytes, std::string& error);
+bool write_file_whole(const std::string& path, const std::string& bytes,
+                      std::string& error);
 
 }  // namespace tickplan
 

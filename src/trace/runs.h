@@ -26,18 +26,19 @@ std::vector<job_run> job_runs(const task_set& set, const std::string& timeline);
 /// are narrower than a pixel, drawn as one.
 struct lane_box {
   char task;
-  int start;           ///< first tick of the first run
-  int end;             ///< end of the last run
+  int start;  ///< first tick of the first run
+  int end;    ///< end of the last run
   int first_instance;
   int last_instance;
-  int runs = 1;        ///< how many runs it stands for
-  int executed = 0;    ///< ticks those runs held the processor
+  int runs = 1;      ///< how many runs it stands for
+  int executed = 0;  ///< ticks those runs held the processor
 };
 
 /// The boxes of one task's runs (in order) at the scale: a run less than a
 /// pixel from the box before is merged into it when either is narrower
 /// than a pixel.
-std::vector<lane_box> lane_boxes(const std::vector<job_run>& runs, double pixels_per_tick);
+std::vector<lane_box> lane_boxes(const std::vector<job_run>& runs,
+                                 double pixels_per_tick);
 
 /// One deadline mark, or marks of one lane that lie within `min_pixels`
 /// of the group's first.
@@ -50,7 +51,8 @@ struct lane_mark {
 };
 
 /// The marks (ticks and instances, in order) gathered at the scale.
-std::vector<lane_mark> lane_marks(const std::vector<lane_mark>& marks, double pixels_per_tick, double min_pixels);
+std::vector<lane_mark> lane_marks(const std::vector<lane_mark>& marks,
+                                  double pixels_per_tick, double min_pixels);
 
 }  // namespace tickplan
 

@@ -12,13 +12,14 @@ namespace tickplan {
 
 /// Which ticks to draw and how wide.
 struct svg_view {
-  int from = 0;       ///< first tick drawn
-  int to = 0;         ///< last tick drawn, 0 <= from <= to <= max_time
-  int width = 1600;   ///< pixels of timeline the ticks may take at most
+  int from = 0;      ///< first tick drawn
+  int to = 0;        ///< last tick drawn, 0 <= from <= to <= max_time
+  int width = 1600;  ///< pixels of timeline the ticks may take at most
 };
 
 /// The picture of the run as a self-contained SVG document.
-std::string run_svg(const task_set& set, const run_result& result, const svg_view& view);
+std::string run_svg(const task_set& set, const run_result& result,
+                    const svg_view& view);
 
 }  // namespace tickplan
 

@@ -35,7 +35,9 @@ std::size_t sequence_length(std::string_view s) {
   // Overlong forms, surrogates, code points past U+10FFFF and the two
   // non-characters that XML forbids.
   static constexpr uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+  if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) ||
+      code > 0x10FFFF)
+    return 0;
   if (code == 0xFFFE || code == 0xFFFF) return 0;
   return length;
 }
@@ -47,7 +49,10 @@ std::string clean_utf8(std::string_view bytes) {
   text.reserve(bytes.size());
   while (!bytes.empty()) {
     std::size_t length = sequence_length(bytes);
-    bool control = length == 1 && (static_cast<uint8_t>(bytes[0]) < 0x20 || bytes[0] == 0x7F) && bytes[0] != '\t';
+    bool control =
+        length == 1 &&
+        (static_cast<uint8_t>(bytes[0]) < 0x20 || bytes[0] == 0x7F) &&
+        bytes[0] != '\t';
     if (length == 0 || control) {
       text += REPLACEMENT;
       length = 1;
@@ -63,12 +68,23 @@ std::string xml_escape(std::string_view bytes) {
   std::string text;
   for (char c : clean_utf8(bytes)) {
     switch (c) {
-      case '&': text += "&amp;"; break;
-      case '<': text += "&lt;"; break;
-      case '>': text += "&gt;"; break;
-      case '"': text += "&quot;"; break;
-      case '\'': text += "&apos;"; break;
-      default: text += c;
+      case '&':
+        text += "&amp;";
+        break;
+      case '<':
+        text += "&lt;";
+        break;
+      case '>':
+        text += "&gt;";
+        break;
+      case '"':
+        text += "&quot;";
+        break;
+      case '\'':
+        text += "&apos;";
+        break;
+      default:
+        text += c;
     }
   }
   return text;
@@ -76,7 +92,8 @@ std::string xml_escape(std::string_view bytes) {
 
 std::string csv_field(std::string_view text) {
   bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-               (!text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || text.back() == '\t'));
+               (!text.empty() && (text.front() == ' ' || text.back() == ' ' ||
+                                  text.front() == '\t' || text.back() == '\t'));
   if (!quote) return std::string(text);
   std::string field = "\"";
   for (char c : text) {

@@ -24,7 +24,8 @@ void say(std::FILE* stream, const std::string& text) {
 
 // The document of the run in the format asked for; the window must be
 // valid for the set.
-std::string render(const trace_options& options, const task_set& set, const run_result& result) {
+std::string render(const trace_options& options, const task_set& set,
+                   const run_result& result) {
   if (options.format == "csv") return jobs_csv(set, result);
   if (options.format == "json") return run_json(set, result);
   svg_view view;
@@ -36,7 +37,8 @@ std::string render(const trace_options& options, const task_set& set, const run_
 
 }  // namespace
 
-int run_trace(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+int run_trace(int argc, const char* const* argv, std::FILE* out,
+              std::FILE* err) {
   parsed_command_line parsed = parse_command_line(argc, argv);
   if (!parsed.run) {
     say(err, parsed.err);
@@ -57,8 +59,9 @@ int run_trace(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     return e.status;
   }
   if (options.from.value_or(0) > set.max_time) {
-    say(err, "tickplan-trace: --from " + std::to_string(*options.from) + " lies after the last tick, " +
-                 std::to_string(set.max_time) + "\n");
+    say(err, "tickplan-trace: --from " + std::to_string(*options.from) +
+                 " lies after the last tick, " + std::to_string(set.max_time) +
+                 "\n");
     return USAGE_STATUS;
   }
   std::string document = render(options, set, result);
@@ -69,7 +72,8 @@ int run_trace(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
   }
   std::string error;
   if (write_file_whole(options.output, document, error)) return 0;
-  say(err, "tickplan-trace: can't write '" + options.output + "': " + error + "\n");
+  say(err,
+      "tickplan-trace: can't write '" + options.output + "': " + error + "\n");
   return -1;
 }
 

@@ -10,7 +10,8 @@ namespace tickplan {
 /// Runs tickplan-trace with the command line, writing to `out` and `err`;
 /// returns its exit status (0, 2 for a bad command line, -1 for a refused
 /// file or output that could not be written).
-int run_trace(int argc, const char* const* argv, std::FILE* out = stdout, std::FILE* err = stderr);
+int run_trace(int argc, const char* const* argv, std::FILE* out = stdout,
+              std::FILE* err = stderr);
 
 }  // namespace tickplan
 
