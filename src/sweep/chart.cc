@@ -9,13 +9,13 @@ namespace tickplan {
 
 const std::array<test_style, TEST_COUNT> TEST_STYLES = {{
     {"#000000", "circle", false},   // ll: black
-    {"#E69F00", "square", false},   // hyperbolic: orange
-    {"#56B4E9", "triangle", false}, // rm-exact: sky blue
-    {"#009E73", "diamond", false},  // edf-exact: bluish green
-    {"#0072B2", "nabla", true},     // sim-rm: blue
-    {"#D55E00", "plus", true},      // sim-edf: vermillion
-    {"#CC79A7", "cross", true},     // sim-llf: reddish purple
-    {"#F0E442", "star", true},      // sim-muf: yellow, outlined
+    {"#e69f00", "square", false},   // hyperbolic: orange
+    {"#56b4e9", "triangle", false}, // rm-exact: sky blue
+    {"#009e73", "diamond", false},  // edf-exact: bluish green
+    {"#0072b2", "nabla", true},     // sim-rm: blue
+    {"#d55e00", "plus", true},      // sim-edf: vermillion
+    {"#cc79a7", "cross", true},     // sim-llf: reddish purple
+    {"#f0e442", "star", true},      // sim-muf: yellow, outlined
 }};
 
 namespace {
@@ -121,9 +121,9 @@ std::string line_attributes(const test_style& style) {
 
 std::string frame_and_axes(const axis& a, const std::string& title) {
   std::string s;
-  s += "<rect x=\"0\" y=\"0\" width=\"" + num(WIDTH) + "\" height=\"" + num(HEIGHT) + "\" fill=\"#FFFFFF\"/>\n";
+  s += "<rect x=\"0\" y=\"0\" width=\"" + num(WIDTH) + "\" height=\"" + num(HEIGHT) + "\" fill=\"#ffffff\"/>\n";
   s += "<text x=\"" + num((LEFT + RIGHT) / 2) + "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">" + escaped(title) + "</text>\n";
-  s += "<g stroke=\"#DDDDDD\" stroke-width=\"1\">\n";
+  s += "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
   for (int k = 0; k <= 5; ++k) {
     s += "<line x1=\"" + num(LEFT) + "\" y1=\"" + num(y_of(k / 5.0)) + "\" x2=\"" + num(RIGHT) + "\" y2=\"" + num(y_of(k / 5.0)) + "\"/>\n";
   }

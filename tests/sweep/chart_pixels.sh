@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Renders a sweep's acceptance.svg in headless Chromium and checks its
 # pixels: the picture has its size, a white background, and every test's
-# colour of the Okabe-Ito palette shows. Exits 77 (skipped) without Chromium.
+# colour of the Okabe-Ito palette shows. Chromium is found on PATH or in
+# TICKPLAN_CHROMIUM; without it the test exits 77 (skipped), or fails when
+# TICKPLAN_REQUIRE_BROWSER is set (as .ci/run does).
 set -euo pipefail
 sweep=$(realpath "$1")
-browser=${CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
+browser=${TICKPLAN_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
 if [ -z "$browser" ]; then
-  echo "Chromium not found (set CHROMIUM or install chromium): skipped"
+  if [ -n "${TICKPLAN_REQUIRE_BROWSER:-}" ]; then
+    echo "no chromium on PATH (or in TICKPLAN_CHROMIUM), and TICKPLAN_REQUIRE_BROWSER is set"
+    exit 1
+  fi
+  echo "SKIPPED: no chromium on PATH (or in TICKPLAN_CHROMIUM); acceptance.svg was not checked in a browser"
   exit 77
 fi
 work=$(mktemp -d)
@@ -18,7 +24,7 @@ trap 'rm -rf "$work"' EXIT
 svg64=$(base64 -w0 "$work/out/acceptance.svg")
 cat > "$work/page.html" <<HTML
 <!DOCTYPE html><html><head><title>pending</title></head><body><script>
-const colours = ["000000","E69F00","56B4E9","009E73","0072B2","D55E00","CC79A7","F0E442"];
+const colours = ["000000","e69f00","56b4e9","009e73","0072b2","d55e00","cc79a7","f0e442"];
 const img = new Image();
 img.onload = () => {
   const c = document.createElement("canvas");
