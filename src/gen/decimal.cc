@@ -6,7 +6,8 @@ namespace tickplan {
 
 namespace {
 
-// The digits of `scaled`, with a point before the last `places` of them.
+// The digits with a point before the last `places` of them, padded with
+// zeros in front so that at least one digit stands before the point.
 std::string with_point(std::string digits, int places) {
   if (places == 0) return digits;
   auto need = static_cast<std::size_t>(places) + 1;
