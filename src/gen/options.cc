@@ -28,6 +28,13 @@ std::optional<period_range> period_text(const std::string& text) {
   return period_range{*low, *high};
 }
 
+// 0 when everything written to `out` got out, else 1 after saying so.
+int flushed(std::FILE* out, std::FILE* err) {
+  if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+  std::fprintf(err, "Write error on standard output\n");
+  return 1;
+}
+
 }  // namespace
 
 void add_shape_options(CLI::App& app, gen_options& options, shape_flags& flags) {
@@ -95,10 +102,10 @@ int parse_command_line(CLI::App& app, int argc, char** argv, const char* program
     app.parse(argc, argv);
   } catch (const CLI::CallForVersion& version) {
     std::fprintf(out, "%s\n", version.what());
-    return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
+    return flushed(out, err);
   } catch (const CLI::Success&) {  // --help
     std::fputs(app.help().c_str(), out);
-    return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
+    return flushed(out, err);
   } catch (const CLI::ParseError& e) {
     std::fprintf(err, "%s: %s\n", program, e.what());
     return usage_error(err);
