@@ -1,0 +1,116 @@
+#include "gen/options.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "gen/max_time.h"
+#include "taskset/run_state.h"
+
+namespace tickplan {
+
+namespace {
+
+// A whole decimal number that fills the whole text, or none.
+std::optional<int> whole_number(std::string_view text) {
+  int value = 0;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// "MIN:MAX" with 1 <= MIN <= MAX <= 32767.
+std::optional<period_range> period_text(const std::string& text) {
+  std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  std::optional<int> low = whole_number(std::string_view(text).substr(0, colon));
+  std::optional<int> high = whole_number(std::string_view(text).substr(colon + 1));
+  if (!low || !high || *low < 1 || *low > *high || *high > LAST_TIME) return std::nullopt;
+  return period_range{*low, *high};
+}
+
+// 0 when everything written to `out` got out, else 1 after saying so.
+int flushed(std::FILE* out, std::FILE* err) {
+  if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+  std::fprintf(err, "Write error on standard output\n");
+  return 1;
+}
+
+}  // namespace
+
+void add_shape_options(CLI::App& app, gen_options& options, shape_flags& flags) {
+  app.add_option("-n", options.n, "tasks in each set, 1 to 24")
+      ->required()
+      ->check(CLI::Range(1, MAX_TASKS));
+  app.add_option("--periods", flags.periods,
+                 "MIN:MAX, the range of the periods (default 10:1000)")
+      ->type_name("MIN:MAX");
+  auto* uniform = app.add_flag("--uniform", flags.uniform, "periods uniform over the range");
+  auto* log_uniform = app.add_flag("--log-uniform", flags.log_uniform,
+                                   "periods log-uniform over the range (the default)");
+  uniform->excludes(log_uniform);
+  log_uniform->excludes(uniform);
+  app.add_option("--high", options.high_share,
+                 "the share of the tasks marked HIGH, 0 to 1 (default 0.5)");
+  flags.max_time_option = app.add_option("--maxtime", flags.max_time,
+                 "MAXTIME of every set (default: the hyperperiod where it fits, "
+                 "else the longest run that keeps every deadline within tick 32767)");
+}
+
+bool finish_shape_options(const shape_flags& flags, gen_options& options,
+                          const char* program, std::FILE* err) {
+  std::optional<period_range> range = period_text(flags.periods);
+  if (!range) {
+    std::fprintf(err, "%s: --periods %s: expected MIN:MAX with 1 <= MIN <= MAX <= 32767\n", program, flags.periods.c_str());
+    return false;
+  }
+  options.periods = *range;
+  options.spread = flags.uniform ? period_spread::uniform : period_spread::log_uniform;
+  if (!(options.high_share >= 0.0 && options.high_share <= 1.0)) {
+    std::fprintf(err, "%s: --high %g: expected a share from 0 to 1\n", program, options.high_share);
+    return false;
+  }
+  if (flags.max_time_option != nullptr && flags.max_time_option->count() > 0) {
+    if (flags.max_time < 0 || flags.max_time > LAST_TICK) {
+      std::fprintf(err, "%s: --maxtime %d: expected 0 to 32766\n", program, flags.max_time);
+      return false;
+    }
+    if (std::optional<int> period = period_past_range(flags.max_time, options.periods)) {
+      std::fprintf(err, "%s: --maxtime %d: a task with period %d would have its last deadline at tick %lld, beyond 32767\n", program, flags.max_time, *period, static_cast<long long>(last_deadline(flags.max_time, *period)));
+      return false;
+    }
+    options.max_time = flags.max_time;
+  }
+  return true;
+}
+
+bool seed_value(const std::string& text, uint64_t& seed, const char* program,
+                std::FILE* err) {
+  auto result = std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (result.ec == std::errc{} && result.ptr == text.data() + text.size()) return true;
+  std::fprintf(err, "%s: --seed %s: expected a whole number from 0 to 18446744073709551615\n", program, text.c_str());
+  return false;
+}
+
+int usage_error(std::FILE* err) {
+  std::fprintf(err, "Run with --help for more information.\n");
+  return 2;
+}
+
+int parse_command_line(CLI::App& app, int argc, char** argv, const char* program,
+                       std::FILE* out, std::FILE* err) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForVersion& version) {
+    std::fprintf(out, "%s\n", version.what());
+    return flushed(out, err);
+  } catch (const CLI::Success&) {  // --help
+    std::fputs(app.help().c_str(), out);
+    return flushed(out, err);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(err, "%s: %s\n", program, e.what());
+    return usage_error(err);
+  }
+  return -1;
+}
+
+}  // namespace tickplan

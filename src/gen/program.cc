@@ -1,0 +1,133 @@
+#include "gen/program.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "gen/decimal.h"
+#include "gen/generate.h"
+#include "gen/options.h"
+#include "gen/writer.h"
+#include "taskset/fail.h"
+#include "taskset/run_state.h"
+
+namespace tickplan {
+
+namespace {
+
+constexpr const char* PROGRAM = "tickplan-gen";
+
+// What the command line asks for beyond one set's options.
+struct batch {
+  uint64_t count = 1;
+  std::string out_dir;
+};
+
+// Checks what CLI11 could not; false after a message naming the option.
+bool check_batch(const gen_options& options, const batch& b, std::FILE* err) {
+  if (!(options.utilisation > 0.0 && options.utilisation <= options.n)) {
+    std::fprintf(err, "tickplan-gen: -u %s: expected a utilisation above 0 and at most -n (%d)\n", shortest_text(options.utilisation).c_str(), options.n);
+    return false;
+  }
+  if (options.index < 1 || options.index > MAX_SET_INDEX) {
+    std::fprintf(err, "tickplan-gen: --index %llu: expected 1 to %llu\n", static_cast<unsigned long long>(options.index), static_cast<unsigned long long>(MAX_SET_INDEX));
+    return false;
+  }
+  if (b.count < 1 || b.count > MAX_SET_INDEX - options.index + 1) {
+    std::fprintf(err, "tickplan-gen: --count %llu: expected 1 to %llu from --index %llu\n", static_cast<unsigned long long>(b.count), static_cast<unsigned long long>(MAX_SET_INDEX - options.index + 1), static_cast<unsigned long long>(options.index));
+    return false;
+  }
+  if (b.count > 1 && b.out_dir.empty()) {
+    std::fprintf(err, "tickplan-gen: --count %llu: needs --out DIR, one file per set\n", static_cast<unsigned long long>(b.count));
+    return false;
+  }
+  return true;
+}
+
+// "set-0001.tp": the index with as many digits as the batch's last one
+// needs, at least four.
+std::string file_name(uint64_t index, uint64_t last) {
+  std::string digits = std::to_string(index);
+  std::size_t width = std::max<std::size_t>(4, std::to_string(last).size());
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return "set-" + digits + ".tp";
+}
+
+// Writes the text to the path; false after a message on `err`.
+bool write_file(const std::filesystem::path& path, const std::string& text, std::FILE* err) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    std::fprintf(err, "tickplan-gen: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  written = std::fclose(file) == 0 && written;
+  if (!written) std::fprintf(err, "tickplan-gen: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+  return written;
+}
+
+// Makes every set of the batch and writes it; the exit status.
+int make_batch(gen_options options, const batch& b, std::FILE* out, std::FILE* err) {
+  std::error_code failed;
+  if (!b.out_dir.empty() && !std::filesystem::create_directories(b.out_dir, failed) && failed) {
+    std::fprintf(err, "tickplan-gen: cannot make --out %s: %s\n", b.out_dir.c_str(), failed.message().c_str());
+    return 1;
+  }
+  uint64_t first = options.index;
+  uint64_t last = first + b.count - 1;
+  for (uint64_t index = first; index <= last; ++index) {
+    options.index = index;
+    std::string text = task_set_text(generate_set(options).set, "made by " + gen_command(options));
+    if (b.out_dir.empty()) {
+      bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+      if (!written || std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(err, "Write error on standard output\n");
+        return 1;
+      }
+    } else if (!write_file(std::filesystem::path(b.out_dir) / file_name(index, last), text, err)) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int gen_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  CLI::App app{"Makes random periodic task sets for tickplan: utilisations by "
+               "UUniFast-Discard, integer periods, execution times rounded "
+               "from them. The same options give the same files everywhere.",
+               PROGRAM};
+  gen_options options;
+  shape_flags flags;
+  batch b;
+  add_shape_options(app, options, flags);
+  app.add_option("-u", options.utilisation, "the target utilisation, above 0 and at most n")
+      ->required();
+  std::string seed_text = "1";
+  app.add_option("--seed", seed_text, "the seed, 0 to 2^64 - 1 (default 1)")->type_name("S");
+  app.add_option("--index", options.index,
+                 "the index of the (first) set in its batch, from 1 (default 1): "
+                 "--index K alone remakes set K of a --count batch");
+  app.add_option("--count", b.count, "how many sets to make (default 1)");
+  app.add_option("--out", b.out_dir, "the directory for the files set-0001.tp, ... "
+                                     "(default: one set on standard output)")
+      ->type_name("DIR");
+  app.set_version_flag("--version", std::string(PROGRAM) + " " + TICKPLAN_VERSION);
+
+  int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
+  if (status >= 0) return status;
+  if (!seed_value(seed_text, options.seed, PROGRAM, err) ||
+      !finish_shape_options(flags, options, PROGRAM, err) || !check_batch(options, b, err)) {
+    return usage_error(err);
+  }
+  begin_run({nullptr, err, nullptr});
+  try {
+    return make_batch(options, b, out, err);
+  } catch (const run_exit&) {
+    return 1;
+  }
+}
+
+}  // namespace tickplan

@@ -1,0 +1,189 @@
+#include "sweep/chart.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "gen/decimal.h"
+
+namespace tickplan {
+
+const std::array<test_style, TEST_COUNT> TEST_STYLES = {{
+    {"#000000", "circle", false},   // ll: black
+    {"#e69f00", "square", false},   // hyperbolic: orange
+    {"#56b4e9", "triangle", false}, // rm-exact: sky blue
+    {"#009e73", "diamond", false},  // edf-exact: bluish green
+    {"#0072b2", "nabla", true},     // sim-rm: blue
+    {"#d55e00", "plus", true},      // sim-edf: vermillion
+    {"#cc79a7", "cross", true},     // sim-llf: reddish purple
+    {"#f0e442", "star", true},      // sim-muf: yellow, outlined
+}};
+
+namespace {
+
+constexpr double WIDTH = 820, HEIGHT = 520;
+constexpr double LEFT = 72, RIGHT = 620, TOP = 48, BOTTOM = 450;
+constexpr double LEGEND_X = 644, LEGEND_Y = 64, LEGEND_ROW = 28;
+
+// A coordinate with two decimals, the same bytes everywhere.
+std::string num(double value) {
+  if (std::fabs(value) < 0.005) value = 0.0;
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+  return std::string(buffer, result.ptr);
+}
+
+// The text with the characters that XML reserves escaped.
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+  return out;
+}
+
+// The horizontal axis: a round tick spacing giving at most ten intervals,
+// and the range of whole spacings around the points.
+struct axis {
+  double low, high, step;
+};
+
+axis x_axis(const std::vector<double>& points) {
+  double first = points.empty() ? 0.0 : points.front();
+  double last = points.empty() ? 1.0 : points.back();
+  const double steps[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.25, 0.5, 1, 2, 5};
+  double step = 5;
+  for (double s : steps) {
+    if ((last - first) / s <= 10 + 1e-9) {
+      step = s;
+      break;
+    }
+  }
+  double low = std::floor(first / step + 1e-9) * step;
+  double high = std::ceil(last / step - 1e-9) * step;
+  if (high <= low) high = low + step;
+  return {low, high, step};
+}
+
+double x_of(const axis& a, double value) {
+  return LEFT + (value - a.low) / (a.high - a.low) * (RIGHT - LEFT);
+}
+
+double y_of(double ratio) { return BOTTOM - ratio * (BOTTOM - TOP); }
+
+// One marker of the style at (x, y).
+std::string marker(const test_style& style, double x, double y) {
+  std::string fill = std::string(" fill=\"") + style.colour + "\"";
+  std::string outline = " stroke=\"#000000\" stroke-width=\"0.6\"";
+  std::string shape = style.marker;
+  auto point = [&](double dx, double dy) { return num(x + dx) + "," + num(y + dy); };
+  if (shape == "circle") {
+    return "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"4\"" + fill + outline + "/>";
+  }
+  if (shape == "square") {
+    return "<rect x=\"" + num(x - 3.5) + "\" y=\"" + num(y - 3.5) + "\" width=\"7\" height=\"7\"" + fill + outline + "/>";
+  }
+  if (shape == "triangle") {
+    return "<polygon points=\"" + point(0, -5) + " " + point(4.5, 3.5) + " " + point(-4.5, 3.5) + "\"" + fill + outline + "/>";
+  }
+  if (shape == "nabla") {
+    return "<polygon points=\"" + point(0, 5) + " " + point(4.5, -3.5) + " " + point(-4.5, -3.5) + "\"" + fill + outline + "/>";
+  }
+  if (shape == "diamond") {
+    return "<polygon points=\"" + point(0, -5) + " " + point(5, 0) + " " + point(0, 5) + " " + point(-5, 0) + "\"" + fill + outline + "/>";
+  }
+  std::string stroke = std::string(" fill=\"none\" stroke=\"") + style.colour + "\" stroke-width=\"2\"";
+  if (shape == "plus") {
+    return "<path d=\"M" + point(-5, 0) + "H" + num(x + 5) + "M" + point(0, -5) + "V" + num(y + 5) + "\"" + stroke + "/>";
+  }
+  if (shape == "cross") {
+    return "<path d=\"M" + point(-4, -4) + "L" + point(4, 4) + "M" + point(-4, 4) + "L" + point(4, -4) + "\"" + stroke + "/>";
+  }
+  // A five-pointed star, outer radius 5.5 and inner 2.3; the corners are
+  // written out so that no library's sine decides a byte.
+  static constexpr double corners[10][2] = {
+      {0.0, -5.5},     {1.3519, -1.8607},  {5.2308, -1.6996}, {2.1874, 0.7107},
+      {3.2328, 4.4496}, {0.0, 2.3},        {-3.2328, 4.4496}, {-2.1874, 0.7107},
+      {-5.2308, -1.6996}, {-1.3519, -1.8607}};
+  std::string points;
+  for (const auto& c : corners) points += (points.empty() ? "" : " ") + point(c[0], c[1]);
+  return "<polygon points=\"" + points + "\"" + fill + outline + "/>";
+}
+
+std::string line_attributes(const test_style& style) {
+  std::string a = std::string(" fill=\"none\" stroke=\"") + style.colour + "\" stroke-width=\"2\"";
+  if (style.dashed) a += " stroke-dasharray=\"7 4\"";
+  return a;
+}
+
+std::string frame_and_axes(const axis& a, const std::string& title) {
+  std::string s;
+  s += "<rect x=\"0\" y=\"0\" width=\"" + num(WIDTH) + "\" height=\"" + num(HEIGHT) + "\" fill=\"#ffffff\"/>\n";
+  s += "<text x=\"" + num((LEFT + RIGHT) / 2) + "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">" + escaped(title) + "</text>\n";
+  s += "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
+  for (int k = 0; k <= 5; ++k) {
+    s += "<line x1=\"" + num(LEFT) + "\" y1=\"" + num(y_of(k / 5.0)) + "\" x2=\"" + num(RIGHT) + "\" y2=\"" + num(y_of(k / 5.0)) + "\"/>\n";
+  }
+  int intervals = static_cast<int>(std::lround((a.high - a.low) / a.step));
+  for (int k = 0; k <= intervals; ++k) {
+    double x = x_of(a, a.low + k * a.step);
+    s += "<line x1=\"" + num(x) + "\" y1=\"" + num(TOP) + "\" x2=\"" + num(x) + "\" y2=\"" + num(BOTTOM) + "\"/>\n";
+  }
+  s += "</g>\n";
+  s += "<rect x=\"" + num(LEFT) + "\" y=\"" + num(TOP) + "\" width=\"" + num(RIGHT - LEFT) + "\" height=\"" + num(BOTTOM - TOP) + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
+  s += "<g font-size=\"12\" text-anchor=\"middle\">\n";
+  for (int k = 0; k <= intervals; ++k) {
+    double value = std::round((a.low + k * a.step) * 1e9) / 1e9;
+    s += "<text x=\"" + num(x_of(a, value)) + "\" y=\"" + num(BOTTOM + 18) + "\">" + shortest_text(value) + "</text>\n";
+  }
+  s += "</g>\n<g font-size=\"12\" text-anchor=\"end\">\n";
+  for (int k = 0; k <= 5; ++k) {
+    s += "<text x=\"" + num(LEFT - 8) + "\" y=\"" + num(y_of(k / 5.0) + 4) + "\">" + shortest_text(k / 5.0) + "</text>\n";
+  }
+  s += "</g>\n";
+  s += "<text x=\"" + num((LEFT + RIGHT) / 2) + "\" y=\"" + num(BOTTOM + 44) + "\" text-anchor=\"middle\" font-size=\"14\">Target utilisation</text>\n";
+  s += "<text x=\"20\" y=\"" + num((TOP + BOTTOM) / 2) + "\" text-anchor=\"middle\" font-size=\"14\" transform=\"rotate(-90 20 " + num((TOP + BOTTOM) / 2) + ")\">Acceptance ratio</text>\n";
+  return s;
+}
+
+std::string legend() {
+  std::string s = "<g font-size=\"13\">\n";
+  for (std::size_t k = 0; k < TEST_COUNT; ++k) {
+    double y = LEGEND_Y + static_cast<double>(k) * LEGEND_ROW;
+    s += "<line x1=\"" + num(LEGEND_X) + "\" y1=\"" + num(y) + "\" x2=\"" + num(LEGEND_X + 44) + "\" y2=\"" + num(y) + "\"" + line_attributes(TEST_STYLES[k]) + "/>\n";
+    s += marker(TEST_STYLES[k], LEGEND_X + 22, y) + "\n";
+    s += "<text x=\"" + num(LEGEND_X + 54) + "\" y=\"" + num(y + 4.5) + "\">" + TEST_NAMES[k] + "</text>\n";
+  }
+  return s + "</g>\n";
+}
+
+}  // namespace
+
+std::string acceptance_svg(const acceptance_tally& tally, const std::string& title) {
+  axis a = x_axis(tally.points);
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(WIDTH) + "\" height=\"" + num(HEIGHT) +
+       "\" viewBox=\"0 0 " + num(WIDTH) + " " + num(HEIGHT) + "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n";
+  s += "<title>" + escaped(title) + "</title>\n";
+  s += frame_and_axes(a, title);
+  for (std::size_t k = 0; k < TEST_COUNT; ++k) {
+    std::string points;
+    std::string markers;
+    for (std::size_t p = 0; p < tally.points.size(); ++p) {
+      if (tally.total[p] == 0) continue;
+      double ratio = static_cast<double>(tally.accepted[p][k]) / static_cast<double>(tally.total[p]);
+      double x = x_of(a, tally.points[p]), y = y_of(ratio);
+      points += (points.empty() ? "" : " ") + num(x) + "," + num(y);
+      markers += marker(TEST_STYLES[k], x, y) + "\n";
+    }
+    s += "<g>\n<title>" + std::string(TEST_NAMES[k]) + "</title>\n";
+    s += "<polyline points=\"" + points + "\"" + line_attributes(TEST_STYLES[k]) + "/>\n" + markers + "</g>\n";
+  }
+  s += legend();
+  return s + "</svg>\n";
+}
+
+}  // namespace tickplan

@@ -1,0 +1,97 @@
+#include "sweep/per_set.h"
+
+#include <charconv>
+#include <vector>
+
+#include "gen/decimal.h"
+
+namespace tickplan {
+
+namespace {
+
+constexpr const char* CLOSING = "# complete: ";
+
+// The comma-separated fields of a line.
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t comma = line.find(',', start);
+    fields.push_back(line.substr(start, comma - start));
+    if (comma == std::string::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+// A whole number filling the text.
+template <typename T>
+bool number_of(const std::string& text, T& value) {
+  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc{} && result.ptr == text.data() + text.size() && !text.empty();
+}
+
+// "0" or "1".
+bool flag_of(const std::string& text, bool& value) {
+  if (text != "0" && text != "1") return false;
+  value = text == "1";
+  return true;
+}
+
+}  // namespace
+
+std::string opening_line(const sweep_plan& plan) {
+  std::string line = "# tickplan-sweep " + describe_sweep(plan);
+  if (plan.shard.count > 1) {
+    line += " --shard " + std::to_string(plan.shard.index) + "/" + std::to_string(plan.shard.count);
+  }
+  return line;
+}
+
+std::string column_line() {
+  std::string line = "point,index,seed,n,utilisation,utilisation_decimal,covers_hyperperiod";
+  for (const char* name : TEST_NAMES) line += std::string(",") + name;
+  return line;
+}
+
+std::string row_line(const set_row& row) {
+  std::string line = shortest_text(row.utilisation) + "," + std::to_string(row.index) + "," +
+                     std::to_string(row.seed) + "," + std::to_string(row.n) + "," +
+                     row.verdict.utilisation + "," + row.verdict.utilisation_decimal + "," +
+                     (row.verdict.covers_hyperperiod ? "1" : "0");
+  for (bool accepted : row.verdict.accepted) line += accepted ? ",1" : ",0";
+  return line;
+}
+
+std::string closing_line(uint64_t count) {
+  return CLOSING + std::to_string(count) + " sets";
+}
+
+std::optional<set_row> parse_row_line(const std::string& line) {
+  std::vector<std::string> f = fields_of(line);
+  if (f.size() != 7 + TEST_COUNT) return std::nullopt;
+  set_row row;
+  auto parsed = std::from_chars(f[0].data(), f[0].data() + f[0].size(), row.utilisation);
+  if (parsed.ec != std::errc{} || parsed.ptr != f[0].data() + f[0].size() || f[0].empty()) return std::nullopt;
+  if (!number_of(f[1], row.index) || !number_of(f[2], row.seed) || !number_of(f[3], row.n)) return std::nullopt;
+  if (f[4].empty() || f[5].empty() || !flag_of(f[6], row.verdict.covers_hyperperiod)) return std::nullopt;
+  row.verdict.utilisation = f[4];
+  row.verdict.utilisation_decimal = f[5];
+  for (std::size_t k = 0; k < TEST_COUNT; ++k) {
+    if (!flag_of(f[7 + k], row.verdict.accepted[k])) return std::nullopt;
+  }
+  return row;
+}
+
+std::optional<uint64_t> parse_closing_line(const std::string& line) {
+  std::string head = CLOSING;
+  std::string tail = " sets";
+  if (line.size() <= head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
+      line.compare(line.size() - tail.size(), tail.size(), tail) != 0) {
+    return std::nullopt;
+  }
+  uint64_t count = 0;
+  if (!number_of(line.substr(head.size(), line.size() - head.size() - tail.size()), count)) return std::nullopt;
+  return count;
+}
+
+}  // namespace tickplan

@@ -1,0 +1,35 @@
+// per-set.csv: one line per set, opened by the sweep's options as a
+// comment and closed by a comment that counts the sets, so that a file cut
+// short is told from a whole one.
+#ifndef TICKPLAN_SWEEP_PER_SET_H_
+#define TICKPLAN_SWEEP_PER_SET_H_
+
+#include <optional>
+#include <string>
+
+#include "sweep/runner.h"
+
+namespace tickplan {
+
+/// "# tickplan-sweep " and the options, with " --shard I/N" for a shard.
+std::string opening_line(const sweep_plan& plan);
+
+/// The column names.
+std::string column_line();
+
+/// One set's line.
+std::string row_line(const set_row& row);
+
+/// "# complete: N sets".
+std::string closing_line(uint64_t count);
+
+/// The fields of a row line, without its point number; none when the
+/// line is not a row.
+std::optional<set_row> parse_row_line(const std::string& line);
+
+/// The count of a closing line; none when the line is not one.
+std::optional<uint64_t> parse_closing_line(const std::string& line);
+
+}  // namespace tickplan
+
+#endif  // TICKPLAN_SWEEP_PER_SET_H_

@@ -1,0 +1,103 @@
+#include "sweep/program.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "gen/options.h"
+#include "sweep/acceptance.h"
+#include "sweep/merge.h"
+#include "sweep/options.h"
+#include "sweep/output.h"
+#include "sweep/per_set.h"
+#include "sweep/progress.h"
+#include "sweep/runner.h"
+#include "sweep/verdicts.h"
+#include "taskset/fail.h"
+
+namespace tickplan {
+
+namespace {
+
+constexpr const char* PROGRAM = "tickplan-sweep";
+
+// Runs the plan and writes its files into `dir`: per-set.csv always, the
+// acceptance files only for the whole sweep. The exit status.
+int sweep_into(const sweep_plan& plan, unsigned threads, const std::string& dir, std::FILE* err) {
+  if (!make_output_dir(dir, err)) return 1;
+  std::string path = (std::filesystem::path(dir) / "per-set.csv").string();
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return 1;
+  }
+  std::vector<double> points = sweep_points(plan);
+  acceptance_tally tally = empty_tally(points);
+  uint64_t count = 0;
+  std::fprintf(file, "%s\n%s\n", opening_line(plan).c_str(), column_line().c_str());
+  progress_bar bar(err, shard_sets(plan, points.size()), is_terminal(err));
+  try {
+    run_sweep(plan, decide_set, threads, err,
+              [&](const set_row& row) {
+                std::fprintf(file, "%s\n", row_line(row).c_str());
+                count_row(tally, row);
+                ++count;
+              },
+              [&](uint64_t done) { bar.update(done); });
+  } catch (const run_exit&) {
+    bar.finish(count);
+    std::fclose(file);
+    return 1;
+  }
+  bar.finish(count);
+  std::fprintf(file, "%s\n", closing_line(count).c_str());
+  bool written = !std::ferror(file);
+  written = std::fclose(file) == 0 && written;
+  if (!written) {
+    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return 1;
+  }
+  if (plan.shard.count > 1) return 0;
+  return write_acceptance(dir, plan, tally, err) ? 0 : 1;
+}
+
+int merge_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  CLI::App app{"Checks that the directories hold every shard of one sweep, each "
+               "complete, and writes the whole sweep's per-set.csv, "
+               "acceptance.csv and acceptance.svg.",
+               "tickplan-sweep merge"};
+  std::vector<std::string> dirs;
+  std::string out_dir = ".";
+  app.add_option("dirs", dirs, "the shards' output directories")->required()->type_name("DIR");
+  app.add_option("--out", out_dir, "where to write the results (default .)")->type_name("DIR");
+  int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
+  if (status >= 0) return status;
+  return merge_shards(dirs, out_dir, err);
+}
+
+}  // namespace
+
+int sweep_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  if (argc >= 2 && std::strcmp(argv[1], "merge") == 0) return merge_program(argc - 1, argv + 1, out, err);
+
+  CLI::App app{"Measures, for random task sets at each utilisation point, the "
+               "share that each schedulability test accepts and each policy "
+               "schedules in simulation. Or: tickplan-sweep merge [--out DIR] DIR...",
+               PROGRAM};
+  sweep_plan plan;
+  sweep_flags flags;
+  add_plan_options(app, plan, flags);
+  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  std::string out_dir = ".";
+  app.add_option("--threads", threads, "threads to use (default: one per core)")->check(CLI::Range(1u, 1024u));
+  app.add_option("--out", out_dir, "where to write per-set.csv, acceptance.csv and acceptance.svg (default .)")->type_name("DIR");
+  app.set_version_flag("--version", std::string(PROGRAM) + " " + TICKPLAN_VERSION);
+  int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
+  if (status >= 0) return status;
+  if (!finish_plan_options(flags, plan, err)) return usage_error(err);
+  return sweep_into(plan, threads, out_dir, err);
+}
+
+}  // namespace tickplan

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Renders a sweep's acceptance.svg in headless Chromium and checks its
+# pixels: the picture has its size, a white background, and every test's
+# colour of the Okabe-Ito palette shows. Chromium is found on PATH or in
+# TICKPLAN_CHROMIUM; without it the test exits 77 (skipped), or fails when
+# TICKPLAN_REQUIRE_BROWSER is set (as .ci/run does).
+set -euo pipefail
+sweep=$(realpath "$1")
+browser=${TICKPLAN_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
+if [ -z "$browser" ]; then
+  if [ -n "${TICKPLAN_REQUIRE_BROWSER:-}" ]; then
+    echo "no chromium on PATH (or in TICKPLAN_CHROMIUM), and TICKPLAN_REQUIRE_BROWSER is set"
+    exit 1
+  fi
+  echo "SKIPPED: no chromium on PATH (or in TICKPLAN_CHROMIUM); acceptance.svg was not checked in a browser"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$sweep" -n 3 --from 0.4 --to 1.4 --step 0.2 --sets 20 --seed 3 --threads 2 --out "$work/out"
+
+# The page draws the picture into a canvas and writes what it counts into
+# its title, which --dump-dom prints.
+svg64=$(base64 -w0 "$work/out/acceptance.svg")
+cat > "$work/page.html" <<HTML
+<!DOCTYPE html><html><head><title>pending</title></head><body><script>
+const colours = ["000000","e69f00","56b4e9","009e73","0072b2","d55e00","cc79a7","f0e442"];
+const img = new Image();
+img.onload = () => {
+  const c = document.createElement("canvas");
+  c.width = img.naturalWidth; c.height = img.naturalHeight;
+  const g = c.getContext("2d");
+  g.drawImage(img, 0, 0);
+  const d = g.getImageData(0, 0, c.width, c.height).data;
+  const counts = colours.map(() => 0);
+  let white = 0;
+  for (let i = 0; i < d.length; i += 4) {
+    if (d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 255) white++;
+    colours.forEach((h, k) => {
+      const r = parseInt(h.slice(0, 2), 16), gr = parseInt(h.slice(2, 4), 16), b = parseInt(h.slice(4), 16);
+      if (Math.abs(d[i] - r) < 4 && Math.abs(d[i + 1] - gr) < 4 && Math.abs(d[i + 2] - b) < 4) counts[k]++;
+    });
+  }
+  document.title = "size " + c.width + "x" + c.height + " white " + (white / (c.width * c.height)).toFixed(2) +
+                   " colours " + counts.join(",");
+};
+img.onerror = () => { document.title = "error"; };
+img.src = "data:image/svg+xml;base64,$svg64";
+</script></body></html>
+HTML
+
+flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
+       --disable-component-update --disable-sync --user-data-dir="$work/profile"
+       --virtual-time-budget=10000 --dump-dom)
+[ "$(id -u)" = 0 ] && flags+=(--no-sandbox)
+title=$("$browser" "${flags[@]}" "file://$work/page.html" 2>/dev/null | sed -n 's:.*<title>\(.*\)</title>.*:\1:p')
+echo "rendered: $title"
+[[ $title =~ ^size\ 820x520\ white\ 0\.([0-9]+)\ colours\ ([0-9,]+)$ ]] || { echo "unexpected: $title"; exit 1; }
+white=${BASH_REMATCH[1]}
+(( 10#$white >= 70 )) || { echo "background is not mostly white"; exit 1; }
+IFS=, read -ra counts <<< "${BASH_REMATCH[2]}"
+for k in "${!counts[@]}"; do
+  (( counts[k] >= 20 )) || { echo "colour $k shows in only ${counts[k]} pixels"; exit 1; }
+done
+echo "acceptance.svg renders at 820x520 with all eight colours"
