@@ -2,6 +2,7 @@
 // whole runs of the same files are end-to-end cases.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ const accepted_file accepted[] = {
     {"task_line_without_closing_dot", "Tiny", 7, {{"Poll", false, 4, 2}}},
     {"task_name_keeps_leading_blanks_and_tab", "Tiny", 7, {{"  Lo\tgger", false, 4, 2}}},
 };
+
+// Names the case in test listings, instead of its bytes.
+void PrintTo(const accepted_file& c, std::ostream* os) { *os << c.name; }
 
 class ReaderDetailTest : public ::testing::TestWithParam<accepted_file> {};
 

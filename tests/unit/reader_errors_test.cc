@@ -2,6 +2,7 @@
 // message on the error stream, and ends the run with status -1.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "../support/harness.h"
@@ -34,6 +35,9 @@ constexpr refused_file refused[] = {
     {"task_line_longer_than_buffer_spoils_the_set", "task_line_longer_than_buffer_spoils_the_set.tp", "Ill input task (number 1) in configuration file\n\n"},
     {"task_name_of_51_characters", "task_name_of_51_characters.tp", "Sorry: name[Task name of exactly fifty characters 1234567890123] longer than allowed (50 chars)\n"},
 };
+
+// Names the case in test listings, instead of its bytes.
+void PrintTo(const refused_file& c, std::ostream* os) { *os << c.name; }
 
 class ReaderErrorTest : public ::testing::TestWithParam<refused_file> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ const worked_run kRuns[] = {
      "a,A,2,4,8,4,6,2,2,0,met,\n"
      "b,B,2,4,8,,,,0,0,pending,6\n"},
 };
+
+// Names the case in test listings, instead of its bytes.
+void PrintTo(const worked_run& c, std::ostream* os) { *os << c.title; }
 
 class TraceJobsTest : public ::testing::TestWithParam<worked_run> {};
 
