@@ -25,6 +25,8 @@ struct rm_analysis {
   std::string order;           ///< letters, highest priority first
   std::string verdict;         ///< tickplan's: "is", "may not be", "is not"
   double liu_layland_bound;    ///< n(2^(1/n) - 1), as tickplan prints it
+  float load;                  ///< the total load as tickplan -r sums it
+  fraction hyperbolic_product; ///< product of (U_i + 1)
   bool hyperbolic;             ///< product of (U_i + 1) at most 2
   bool harmonic;               ///< every period divides every longer one
   /// Per task in file order: the least fixed point of the response-time
@@ -32,6 +34,9 @@ struct rm_analysis {
   std::vector<std::optional<int64_t>> response_times;
   /// Per task in file order: the recurrence's successive values.
   std::vector<std::vector<int64_t>> iterations;
+  /// Per task in file order: the search stopped at its step limit, past
+  /// the period, before it reached the fixed point.
+  std::vector<bool> search_stopped;
   bool schedulable;            ///< every response time within its period
   std::optional<failure_point> first_failure;  ///< within MAXTIME
 };
@@ -48,6 +53,7 @@ struct muf_analysis {
   std::string rejected;        ///< HIGH tasks that do not fit
   fraction critical_utilisation;
   bool critical_fits;          ///< exact critical utilisation at most 1
+  std::string exact_critical_set;  ///< what exact sums would have taken
 };
 
 /// Everything the analysis finds for one set.

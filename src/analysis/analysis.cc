@@ -1,0 +1,186 @@
+#include "analysis/analysis.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "analysis/response_time.h"
+#include "policies/load.h"
+#include "policies/rm.h"
+#include "taskset/task.h"
+
+namespace tickplan {
+
+namespace {
+
+// The spec as the task record that the policies' load helpers take.
+task as_task(const task_spec& spec) {
+  task t{};
+  t.period = spec.period;
+  t.exec_time = spec.exec_time;
+  return t;
+}
+
+// Indices of the tasks in rate-monotonic order: shorter period first,
+// equal periods by letter, as the policies' lists keyed by period stand.
+std::vector<std::size_t> rate_monotonic_order(const task_set& set) {
+  std::vector<std::size_t> order(set.tasks.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) {
+                     return set.tasks[a].period < set.tasks[b].period;
+                   });
+  return order;
+}
+
+// The least common multiple of the periods, or none past 2^63 - 1.
+std::optional<int64_t> hyperperiod(const task_set& set) {
+  int64_t lcm = 1;
+  for (const task_spec& t : set.tasks) {
+    int64_t period = t.period;
+    int64_t step = period / std::gcd(lcm, period);
+    if (__builtin_mul_overflow(lcm, step, &lcm)) return std::nullopt;
+  }
+  return lcm;
+}
+
+// True when, in the given order, every period divides the next.
+bool harmonic(const task_set& set, const std::vector<std::size_t>& order) {
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    if (set.tasks[order[k]].period % set.tasks[order[k - 1]].period != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// tickplan -r's verdict: the load summed in single precision in priority
+// order against the bound for all tasks.
+void rm_verdict(const task_set& set, const std::vector<std::size_t>& order,
+                rm_analysis& rm) {
+  float bound =
+      set.tasks.empty() ? 1.0f : rm_bound(static_cast<int>(set.tasks.size()));
+  float total = 0.0f;
+  for (std::size_t i : order)
+    total = add_load(total, utilisation(as_task(set.tasks[i])));
+  rm.liu_layland_bound = bound;
+  rm.load = total;
+  rm.verdict = total <= bound ? "is" : total > 1.0f ? "is not" : "may not be";
+}
+
+// The response times, the exact verdict and the first failure: the first
+// jobs of the tasks whose response time passes their period miss at their
+// first deadline, and nothing misses before the least such period.
+void rm_exact(const task_set& set, const std::vector<std::size_t>& order,
+              rm_analysis& rm) {
+  std::size_t n = set.tasks.size();
+  rm.response_times.assign(n, std::nullopt);
+  rm.iterations.assign(n, {});
+  rm.search_stopped.assign(n, false);
+  std::vector<bool> misses(n, false);
+  std::vector<const task_spec*> higher;
+  fraction prefix;
+  for (std::size_t i : order) {
+    const task_spec& t = set.tasks[i];
+    prefix += fraction(t.exec_time, t.period);
+    if (prefix <= fraction(1)) {
+      response_time r = solve_response_time(t, higher);
+      rm.response_times[i] = r.value;
+      rm.iterations[i] = std::move(r.iterations);
+      rm.search_stopped[i] = r.stopped;
+    }
+    misses[i] = !rm.response_times[i] || *rm.response_times[i] > t.period;
+    higher.push_back(&t);
+  }
+  rm.schedulable =
+      std::none_of(misses.begin(), misses.end(), [](bool m) { return m; });
+
+  int first = INT32_MAX;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (misses[i]) first = std::min(first, int{set.tasks[i].period});
+  }
+  if (first > set.max_time) return;
+  failure_point point{static_cast<int16_t>(first), ""};
+  for (std::size_t i = 0; i < n; ++i) {
+    if (misses[i] && set.tasks[i].period == first)
+      point.tasks += task_letter(i);
+  }
+  rm.first_failure = point;
+}
+
+rm_analysis analyze_rm(const task_set& set,
+                       const std::vector<fraction>& utilisations) {
+  rm_analysis rm{};
+  std::vector<std::size_t> order = rate_monotonic_order(set);
+  for (std::size_t i : order) rm.order += task_letter(i);
+  rm_verdict(set, order, rm);
+  rm.hyperbolic_product = fraction(1);
+  for (const fraction& u : utilisations)
+    rm.hyperbolic_product *= u + fraction(1);
+  rm.hyperbolic = rm.hyperbolic_product <= fraction(2);
+  rm.harmonic = harmonic(set, order);
+  rm_exact(set, order, rm);
+  return rm;
+}
+
+// The first deadline within MAXTIME at which the demand of the jobs due by
+// then exceeds the time: EDF misses nothing before it and something there.
+std::optional<int16_t> edf_first_failure(const task_set& set) {
+  int64_t demand = 0;
+  for (int d = 1; d <= set.max_time; ++d) {
+    for (const task_spec& t : set.tasks) {
+      if (d % t.period == 0) demand += t.exec_time;
+    }
+    if (demand > d) return static_cast<int16_t>(d);
+  }
+  return std::nullopt;
+}
+
+// tickplan -m's critical set: HIGH tasks in rate-monotonic order, each
+// utilisation rounded to single precision and summed so, taken while the
+// sum stays at most 1 and no HIGH task before has failed.
+muf_analysis analyze_muf(const task_set& set,
+                         const std::vector<fraction>& utilisations) {
+  muf_analysis muf{};
+  float high = 0.0f;
+  bool accepting = true;
+  fraction exact_high;
+  bool exact_accepting = true;
+  for (std::size_t i : rate_monotonic_order(set)) {
+    const task_spec& t = set.tasks[i];
+    if (!t.critical) continue;
+    high = add_load(high, static_cast<float>(utilisation(as_task(t))));
+    if (high <= 1.0f && accepting) {
+      muf.critical_set += task_letter(i);
+      muf.critical_utilisation += utilisations[i];
+    } else {
+      accepting = false;
+      muf.rejected += task_letter(i);
+    }
+    exact_high += utilisations[i];
+    exact_accepting = exact_accepting && exact_high <= fraction(1);
+    if (exact_accepting) muf.exact_critical_set += task_letter(i);
+  }
+  muf.critical_fits = muf.critical_utilisation <= fraction(1);
+  return muf;
+}
+
+}  // namespace
+
+set_analysis analyze(const task_set& set) {
+  set_analysis a{};
+  for (const task_spec& t : set.tasks) {
+    a.task_utilisations.emplace_back(t.exec_time, t.period);
+    a.utilisation += a.task_utilisations.back();
+  }
+  a.hyperperiod = hyperperiod(set);
+  a.covers_hyperperiod =
+      a.hyperperiod && int64_t{set.max_time} + 1 >= *a.hyperperiod;
+  a.rm = analyze_rm(set, a.task_utilisations);
+  a.edf.schedulable = a.utilisation <= fraction(1);
+  if (!a.edf.schedulable) a.edf.first_failure = edf_first_failure(set);
+  a.llf_schedulable = a.edf.schedulable;
+  a.muf = analyze_muf(set, a.task_utilisations);
+  return a;
+}
+
+}  // namespace tickplan

@@ -1,0 +1,70 @@
+#include "analysis/fraction.h"
+
+#include <cstdlib>
+
+namespace tickplan {
+
+namespace {
+
+// GMP takes machine words as long, which is 64 bits wherever we build.
+static_assert(sizeof(long) == sizeof(int64_t));
+
+mpz_class wide(int64_t value) {
+  return mpz_class(static_cast<long>(value));
+}
+
+}  // namespace
+
+fraction::fraction(int64_t value) : value_(wide(value)) {}
+
+fraction::fraction(int64_t numerator, int64_t denominator)
+    : value_(wide(numerator), wide(denominator)) {
+  if (denominator == 0) std::abort();  // a caller's fault, never input's
+  value_.canonicalize();
+}
+
+fraction& fraction::operator+=(const fraction& other) {
+  value_ += other.value_;
+  return *this;
+}
+
+fraction& fraction::operator-=(const fraction& other) {
+  value_ -= other.value_;
+  return *this;
+}
+
+fraction& fraction::operator*=(const fraction& other) {
+  value_ *= other.value_;
+  return *this;
+}
+
+bool operator==(const fraction& a, const fraction& b) {
+  return cmp(a.value_, b.value_) == 0;
+}
+
+std::strong_ordering operator<=>(const fraction& a, const fraction& b) {
+  int c = cmp(a.value_, b.value_);
+  if (c < 0) return std::strong_ordering::less;
+  if (c > 0) return std::strong_ordering::greater;
+  return std::strong_ordering::equal;
+}
+
+std::string to_string(const fraction& value) {
+  return value.value().get_num().get_str(10) + "/" +
+         value.value().get_den().get_str(10);
+}
+
+std::string percent_text(const fraction& value) {
+  mpz_class num = value.value().get_num();
+  const mpz_class& den = value.value().get_den();
+  bool negative = num < 0;
+  if (negative) num = -num;
+  // Tenths of a percent, rounded half up: floor((2000 p + q) / 2q).
+  mpz_class tenths = (2000 * num + den) / (2 * den);
+  mpz_class whole = tenths / 10;
+  mpz_class decimal = tenths % 10;
+  std::string text = whole.get_str(10) + "." + decimal.get_str(10);
+  return negative && tenths != 0 ? "-" + text : text;
+}
+
+}  // namespace tickplan

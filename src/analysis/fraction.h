@@ -1,0 +1,49 @@
+// Exact rational numbers of any size, always in lowest terms.
+#ifndef TICKPLAN_ANALYSIS_FRACTION_H_
+#define TICKPLAN_ANALYSIS_FRACTION_H_
+
+#include <gmpxx.h>
+
+#include <compare>
+#include <cstdint>
+#include <string>
+
+namespace tickplan {
+
+/// A reduced fraction with arbitrary-precision numerator and denominator.
+class fraction {
+ public:
+  /// Zero.
+  fraction() = default;
+  /// The whole number `value`.
+  fraction(int64_t value);  // NOLINT: a whole number is a fraction
+  /// `numerator` / `denominator`, reduced; the denominator must not be 0.
+  fraction(int64_t numerator, int64_t denominator);
+
+  fraction& operator+=(const fraction& other);
+  fraction& operator-=(const fraction& other);
+  fraction& operator*=(const fraction& other);
+
+  friend fraction operator+(fraction a, const fraction& b) { return a += b; }
+  friend fraction operator-(fraction a, const fraction& b) { return a -= b; }
+  friend fraction operator*(fraction a, const fraction& b) { return a *= b; }
+  friend bool operator==(const fraction& a, const fraction& b);
+  friend std::strong_ordering operator<=>(const fraction& a, const fraction& b);
+
+  /// The exact value, for arithmetic that this class does not offer.
+  const mpq_class& value() const { return value_; }
+
+ private:
+  mpq_class value_;
+};
+
+/// "p/q" in lowest terms, always with the slash: one is "1/1".
+std::string to_string(const fraction& value);
+
+/// The value times 100 with one decimal, a tie rounded away from zero:
+/// 1/16 gives "6.3".
+std::string percent_text(const fraction& value);
+
+}  // namespace tickplan
+
+#endif  // TICKPLAN_ANALYSIS_FRACTION_H_

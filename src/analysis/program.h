@@ -1,0 +1,16 @@
+// The command line of tickplan-analyze.
+#ifndef TICKPLAN_ANALYSIS_PROGRAM_H_
+#define TICKPLAN_ANALYSIS_PROGRAM_H_
+
+#include <cstdio>
+
+namespace tickplan {
+
+/// Reads the set named on the command line, analyses it and writes the
+/// report on `out`; returns the exit status: 0, 2 for a bad command line,
+/// -1 for a file that tickplan refuses or output that cannot be written.
+int analyze_program(int argc, char** argv, std::FILE* out, std::FILE* err);
+
+}  // namespace tickplan
+
+#endif  // TICKPLAN_ANALYSIS_PROGRAM_H_

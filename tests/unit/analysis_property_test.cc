@@ -1,0 +1,113 @@
+// The analysis against the simulation itself: over many generated sets,
+// the first "Deadline Failure" tick (and, under RM, its tasks) that the
+// analysis predicts is the one the run prints.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "analysis/analysis.h"
+#include "driver/simulate.h"
+
+namespace tickplan {
+namespace {
+
+// A number from lo to hi from the generator's raw output.
+int draw(std::mt19937_64& gen, int lo, int hi) {
+  return lo + static_cast<int>(gen() % static_cast<uint64_t>(hi - lo + 1));
+}
+
+// One to six tasks with periods up to `longest` and execution times that
+// put the load around 1; short periods make ties frequent.
+task_set generated_set(std::mt19937_64& gen, int longest, int last_tick) {
+  task_set set;
+  set.name = "generated";
+  set.max_time = static_cast<int16_t>(draw(gen, 0, last_tick));
+  int n = draw(gen, 1, 6);
+  for (int i = 0; i < n; ++i) {
+    task_spec t;
+    t.name = std::string("t") + task_letter(static_cast<std::size_t>(i));
+    t.critical = draw(gen, 0, 1) == 1;
+    t.period = static_cast<int16_t>(draw(gen, 1, longest));
+    int most = std::min<int>(t.period, 3 * t.period / (2 * n) + 1);
+    t.exec_time = static_cast<int16_t>(draw(gen, 1, most));
+    set.tasks.push_back(t);
+  }
+  return set;
+}
+
+// The failure lines of the first tick that has any, as a failure point.
+std::optional<failure_point> first_failure(const run_result& run) {
+  std::optional<failure_point> point;
+  for (const run_event& e : run.events) {
+    if (e.kind != event_kind::failure) continue;
+    if (!point) point = failure_point{e.tick, ""};
+    if (e.tick != point->tick) break;
+    point->tasks += e.task;
+  }
+  return point;
+}
+
+std::string describe(const task_set& set) {
+  std::string text = "MAXTIME " + std::to_string(set.max_time) + ":";
+  for (const task_spec& t : set.tasks) {
+    text += " (" + std::to_string(t.exec_time) + ", " +
+            std::to_string(t.period) + (t.critical ? ", HIGH)" : ")");
+  }
+  return text;
+}
+
+TEST(AnalysisProperty, PredictionsMatchTheSimulation) {
+  std::mt19937_64 gen(20261221);
+  const sim_options quiet{false, false, false, stderr};
+  int rm_failing = 0;
+  int edf_failing = 0;
+  int several_at_once = 0;
+  int rm_only = 0;
+  // Mostly short periods and runs; a few longer ones for recurrences of
+  // many steps.
+  for (int round = 0; round < 3400; ++round) {
+    task_set set = round < 3000 ? generated_set(gen, 24, 150)
+                                : generated_set(gen, 300, 3000);
+    SCOPED_TRACE(describe(set));
+    set_analysis a = analyze(set);
+
+    std::optional<failure_point> rm = first_failure(simulate(set, 'r', quiet));
+    ASSERT_EQ(rm.has_value(), a.rm.first_failure.has_value());
+    if (rm) {
+      ++rm_failing;
+      if (rm->tasks.size() > 1) ++several_at_once;
+      if (a.edf.schedulable) ++rm_only;
+      ASSERT_EQ(rm->tick, a.rm.first_failure->tick);
+      ASSERT_EQ(rm->tasks, a.rm.first_failure->tasks);
+    }
+
+    std::optional<failure_point> edf = first_failure(simulate(set, 'e', quiet));
+    ASSERT_EQ(edf.has_value(), a.edf.first_failure.has_value());
+    if (edf) {
+      ++edf_failing;
+      ASSERT_EQ(edf->tick, *a.edf.first_failure);
+    }
+
+    if (a.llf_schedulable) {
+      run_result llf = simulate(set, 'l', quiet);
+      ASSERT_EQ(llf.failures, 0);
+      ASSERT_EQ(llf.lost, 0);
+    }
+
+    run_result muf = simulate(set, 'm', quiet);
+    ASSERT_EQ(muf.critical_set, a.muf.critical_set);
+    ASSERT_EQ(muf.rejected, a.muf.rejected);
+  }
+  // The generator must reach every kind of outcome often: failures and
+  // none, several tasks at the first failing tick, and sets that fail
+  // under RM only.
+  EXPECT_GT(rm_failing, 500);
+  EXPECT_LT(rm_failing, 2500);
+  EXPECT_GT(edf_failing, 500);
+  EXPECT_GT(several_at_once, 40);
+  EXPECT_GT(rm_only, 60);
+}
+
+}  // namespace
+}  // namespace tickplan

@@ -1,0 +1,219 @@
+#include "analysis/analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "analysis/response_time.h"
+
+namespace tickplan {
+namespace {
+
+// A set of tasks given as (C, T) pairs, none HIGH unless marked.
+task_set make_set(const std::vector<std::pair<int, int>>& tasks,
+                  int max_time = 100, const std::string& high = "") {
+  task_set set;
+  set.name = "test";
+  set.max_time = static_cast<int16_t>(max_time);
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    task_spec t;
+    t.name = std::string("task ") + task_letter(i);
+    t.critical = high.find(task_letter(i)) != std::string::npos;
+    t.exec_time = static_cast<int16_t>(tasks[i].first);
+    t.period = static_cast<int16_t>(tasks[i].second);
+    set.tasks.push_back(t);
+  }
+  return set;
+}
+
+struct published_case {
+  const char* what;
+  std::vector<std::pair<int, int>> tasks;  // (C, T)
+  std::vector<std::optional<int64_t>> response_times;
+  bool rm_schedulable;
+  const char* rm_verdict;
+  bool edf_schedulable;
+  const char* utilisation;
+  bool hyperbolic;
+  bool harmonic;
+};
+
+// Textbook and hand-checked sets: the exact answer against tickplan's
+// single-precision verdict.
+TEST(Analysis, PublishedAndHandCheckedSets) {
+  std::optional<int64_t> none;
+  // clang-format off
+  const published_case cases[] = {
+      {"above the bound for three tasks, still schedulable",
+       {{1, 4}, {2, 6}, {3, 10}}, {1, 3, 10}, true, "may not be", true,
+       "53/60", false, false},
+      {"bound fails, response times 20, 50, 138",
+       {{20, 100}, {30, 145}, {68, 150}}, {20, 50, 138}, true, "may not be",
+       true, "1871/2175", false, false},
+      {"second response time 8 past its period 7, EDF still fits",
+       {{2, 5}, {4, 7}}, {2, 8}, false, "may not be", true, "34/35", false,
+       false},
+      {"hyperbolic product exactly 2", {{1, 2}, {1, 3}}, {1, 2}, true,
+       "may not be", true, "5/6", true, false},
+      {"harmonic at 100%", {{2, 4}, {2, 8}, {4, 16}}, {2, 4, 16}, true,
+       "may not be", true, "1/1", false, true},
+      {"exactly one in fractions, not in doubles",
+       {{1, 5}, {2, 5}, {3, 10}, {1, 10}}, {1, 3, 9, 10}, true, "may not be",
+       true, "1/1", false, true},
+      {"above one: no fixed point for the last", {{2, 4}, {3, 5}}, {2, none},
+       false, "is not", false, "11/10", false, false},
+  };
+  // clang-format on
+  for (const published_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_analysis a = analyze(make_set(c.tasks));
+    EXPECT_EQ(a.rm.response_times, c.response_times);
+    EXPECT_EQ(a.rm.schedulable, c.rm_schedulable);
+    EXPECT_EQ(a.rm.verdict, c.rm_verdict);
+    EXPECT_EQ(a.edf.schedulable, c.edf_schedulable);
+    EXPECT_EQ(a.llf_schedulable, c.edf_schedulable);
+    EXPECT_EQ(to_string(a.utilisation), c.utilisation);
+    EXPECT_EQ(a.rm.hyperbolic, c.hyperbolic);
+    EXPECT_EQ(a.rm.harmonic, c.harmonic);
+  }
+}
+
+// Each task's recurrence starts from the sum of the execution times and
+// ends at its fixed point.
+TEST(Analysis, ResponseTimeIterationsEndAtTheFixedPoint) {
+  set_analysis a = analyze(make_set({{1, 4}, {2, 6}, {3, 10}}));
+  EXPECT_EQ(a.rm.iterations[0], (std::vector<int64_t>{1}));
+  EXPECT_EQ(a.rm.iterations[1], (std::vector<int64_t>{3}));
+  EXPECT_EQ(a.rm.iterations[2], (std::vector<int64_t>{6, 7, 9, 10}));
+}
+
+// Priority is by period, equal periods by letter, whatever the file order;
+// the recurrence follows that order.
+TEST(Analysis, PriorityOrderByPeriodThenLetter) {
+  set_analysis a = analyze(make_set({{3, 10}, {1, 4}, {1, 10}, {1, 4}}));
+  EXPECT_EQ(a.rm.order, "bdac");
+  EXPECT_EQ(a.rm.response_times[0], 7);  // after b and d
+  EXPECT_EQ(a.rm.response_times[2], 8);  // after b, d and a
+}
+
+// Rate Monotonic: only the tasks whose response time passes their period
+// miss, and the first tick with failures is the least such period.
+TEST(Analysis, RmFirstFailureIsTheLeastMissedPeriod) {
+  set_analysis a = analyze(make_set({{2, 5}, {4, 7}}));
+  ASSERT_TRUE(a.rm.first_failure);
+  EXPECT_EQ(a.rm.first_failure->tick, 7);
+  EXPECT_EQ(a.rm.first_failure->tasks, "b");
+  EXPECT_FALSE(a.edf.first_failure);
+
+  // c and d both miss at 6; b, of the same period, fits.
+  a = analyze(make_set({{2, 3}, {1, 6}, {2, 6}, {1, 6}}));
+  EXPECT_EQ(a.rm.response_times, (std::vector<std::optional<int64_t>>{
+                                     2, 3, std::nullopt, std::nullopt}));
+  ASSERT_TRUE(a.rm.first_failure);
+  EXPECT_EQ(a.rm.first_failure->tick, 6);
+  EXPECT_EQ(a.rm.first_failure->tasks, "cd");
+
+  // The failure lies past MAXTIME.
+  a = analyze(make_set({{2, 5}, {4, 7}}, 6));
+  EXPECT_FALSE(a.rm.schedulable);
+  EXPECT_FALSE(a.rm.first_failure);
+}
+
+// EDF: the first deadline at which the demand due by then exceeds it.
+TEST(Analysis, EdfFirstFailureWhereDemandExceedsTime) {
+  // Demand 1 at 2, 3 at 3 (not above 3), 6 at 4: the first above is 4.
+  set_analysis a = analyze(make_set({{1, 2}, {2, 3}, {1, 4}}));
+  EXPECT_EQ(to_string(a.utilisation), "17/12");
+  ASSERT_TRUE(a.edf.first_failure);
+  EXPECT_EQ(*a.edf.first_failure, 4);
+  EXPECT_FALSE(a.llf_schedulable);
+
+  a = analyze(make_set({{1, 2}, {2, 3}, {1, 4}}, 3));
+  EXPECT_FALSE(a.edf.first_failure);
+}
+
+TEST(Analysis, HyperperiodAndItsCover) {
+  set_analysis a = analyze(make_set({{1, 4}, {1, 6}, {1, 10}}, 59));
+  EXPECT_EQ(a.hyperperiod, 60);
+  EXPECT_TRUE(a.covers_hyperperiod);
+  a = analyze(make_set({{1, 4}, {1, 6}, {1, 10}}, 58));
+  EXPECT_FALSE(a.covers_hyperperiod);
+}
+
+// Twenty-four distinct primes below 32768: the hyperperiod leaves 64 bits
+// and the utilisation's denominator is their product, held exactly.
+TEST(Analysis, HugeHyperperiodAndExactUtilisation) {
+  const int primes[] = {32749, 32719, 32717, 32713, 32707, 32693, 32687, 32653,
+                        32647, 32633, 32621, 32611, 32609, 32603, 32587, 32579,
+                        32573, 32569, 32563, 32561, 32537, 32533, 32531, 32507};
+  std::vector<std::pair<int, int>> tasks;
+  for (int p : primes) tasks.push_back({1, p});
+  set_analysis a = analyze(make_set(tasks, 32506));
+  EXPECT_FALSE(a.hyperperiod);
+  EXPECT_FALSE(a.covers_hyperperiod);
+  mpz_class product = 1;
+  for (int p : primes) product *= p;
+  EXPECT_EQ(a.utilisation.value().get_den(), product);
+  EXPECT_GT(a.utilisation.value().get_den().get_str().size(), 100u);
+  EXPECT_TRUE(a.rm.schedulable);
+}
+
+// Fractions: lowest terms, the slash always, percentages rounded half up.
+TEST(Fraction, TextAndPercent) {
+  EXPECT_EQ(to_string(fraction(6, 4)), "3/2");
+  EXPECT_EQ(to_string(fraction(3, 3)), "1/1");
+  EXPECT_EQ(to_string(fraction()), "0/1");
+  EXPECT_EQ(to_string(fraction(1, 2) + fraction(1, 3)), "5/6");
+  EXPECT_EQ(percent_text(fraction(1, 16)), "6.3");
+  EXPECT_EQ(percent_text(fraction(3, 16)), "18.8");
+  EXPECT_EQ(percent_text(fraction(3, 2000)), "0.2");
+  EXPECT_EQ(percent_text(fraction(1, 32767)), "0.0");
+  EXPECT_EQ(percent_text(fraction(1)), "100.0");
+  EXPECT_LT(fraction(1, 3), fraction(34, 100));
+  EXPECT_EQ(fraction(2, 4), fraction(1, 2));
+}
+
+// MUF: single precision turns away the tenth of ten tenths, which fits
+// exactly, and lets in a pair whose exact sum passes 1.
+TEST(Analysis, MufCriticalSetInSinglePrecision) {
+  std::vector<std::pair<int, int>> tenths(10, {1, 10});
+  set_analysis a = analyze(make_set(tenths, 100, "abcdefghij"));
+  EXPECT_EQ(a.muf.critical_set, "abcdefghi");
+  EXPECT_EQ(a.muf.rejected, "j");
+  EXPECT_EQ(to_string(a.muf.critical_utilisation), "9/10");
+  EXPECT_TRUE(a.muf.critical_fits);
+  EXPECT_EQ(a.muf.exact_critical_set, "abcdefghij");
+  EXPECT_EQ(a.rm.verdict, "is not");  // 1.0000001 in single precision
+  EXPECT_TRUE(a.rm.schedulable);
+
+  a = analyze(make_set({{32766, 32767}, {1, 32766}}, 32765, "ab"));
+  EXPECT_EQ(a.muf.critical_set, "ba");
+  EXPECT_EQ(a.muf.rejected, "");
+  EXPECT_EQ(to_string(a.muf.critical_utilisation), "1073643523/1073643522");
+  EXPECT_FALSE(a.muf.critical_fits);
+  EXPECT_EQ(a.muf.exact_critical_set, "b");
+  EXPECT_FALSE(a.edf.schedulable);
+  EXPECT_FALSE(a.edf.first_failure);  // demand first passes time at 32767
+  EXPECT_EQ(a.rm.response_times[0], std::nullopt);
+
+  // Tasks that are not HIGH take no part, wherever they stand.
+  a = analyze(make_set({{3, 4}, {1, 2}, {1, 4}}, 100, "bc"));
+  EXPECT_EQ(a.muf.critical_set, "bc");
+  EXPECT_EQ(to_string(a.muf.critical_utilisation), "3/4");
+}
+
+// Without a fixed point the search gives up at its step limit instead of
+// running on; past the limit the value is beyond every 16-bit period.
+TEST(ResponseTime, SearchStopsAtTheStepLimit) {
+  task_spec task{"low", false, 10, 1};
+  task_spec busy{"busy", false, 2, 2};
+  response_time r = solve_response_time(task, {&busy});
+  EXPECT_TRUE(r.stopped);
+  EXPECT_FALSE(r.value);
+  EXPECT_EQ(r.iterations.size(), std::size_t{RESPONSE_STEP_LIMIT} + 1);
+  EXPECT_GT(r.iterations.back(), 32767);
+}
+
+}  // namespace
+}  // namespace tickplan
