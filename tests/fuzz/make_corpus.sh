@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Rebuilds the seed corpora of the fuzz targets from the example sets and
-# the test fixtures: each file as it is for the reader, and for whole runs
+# the test fixtures: each file as it is for the reader; for tickplan-analyze
+# each file behind an option byte for the text and for --json; for whole runs
 # each file under every policy behind its option byte (see fuzz_input.h),
 # the MUF sets with answers, and a few runs whose output fails part way or
 # whose command line is faulty. Files are named by their SHA-1, as
@@ -10,8 +11,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 corpus=$root/tests/fuzz/corpus
 cd "$root"
 
-rm -rf "$corpus/reader" "$corpus/run"
-mkdir -p "$corpus/reader" "$corpus/run"
+rm -rf "$corpus/reader" "$corpus/run" "$corpus/analyze"
+mkdir -p "$corpus/reader" "$corpus/run" "$corpus/analyze"
 
 # Stores standard input in the directory under its SHA-1.
 put() {
@@ -36,6 +37,7 @@ run_input() {
 mapfile -t sources < <(ls examples/*.tp tests/e2e/cases/*/*.tp tests/unit/fixtures/reader/*.tp)
 for file in "${sources[@]}"; do
   put "$corpus/reader" < "$file"
+  for options in 0 1; do { byte $options; cat "$file"; } | put "$corpus/analyze"; done
   for policy in 0 1 2 3; do run_input "$policy" "$file"; done
 done
 
@@ -59,4 +61,7 @@ for which in 0 1 2 3 4 5 6 7; do
 done
 run_input 0x10 examples/example.tp
 
-echo "$(ls "$corpus/reader" | wc -l) reader inputs, $(ls "$corpus/run" | wc -l) run inputs"
+# tickplan-analyze with an output that fails after 256 bytes.
+for file in examples/*.tp; do { byte 0x41; cat "$file"; byte 16; } | put "$corpus/analyze"; done
+
+for target in reader run analyze; do echo "$target: $(ls "$corpus/$target" | wc -l) inputs"; done
