@@ -5,6 +5,7 @@
 # build/fuzz/corpus/TARGET, and an input that fails to
 # build/fuzz/artifacts/. Further arguments go to libFuzzer as they are
 # (for instance -jobs=14 -workers=14 for a long run on many cores).
+# TARGETS="run analyze" limits the run to those targets.
 # Exits non-zero when any target finds a crash, a leak, a sanitizer report,
 # a property that does not hold or a slow input.
 set -u
@@ -23,6 +24,7 @@ for fuzzer in "$build"/tests/fuzz/*_fuzzer; do
   [ -x "$fuzzer" ] || continue
   found=1
   name=$(basename "$fuzzer" _fuzzer)
+  if [ -n "${TARGETS:-}" ] && [[ " $TARGETS " != *" $name "* ]]; then continue; fi
   work=$build/corpus/$name
   mkdir -p "$work"
   inputs=("$here/corpus/$name")
