@@ -6,7 +6,7 @@
 // output; its JSON must parse; and what it predicts must be what the
 // simulation does: the first Deadline Failure under RM and EDF (the tick,
 // and under RM the tasks of its lines), no failure for a set it finds
-// schedulable, and MUF's critical set.
+// schedulable (under RM, EDF and LLF), and MUF's critical set.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -87,6 +87,11 @@ void check_predictions(const task_set& set, const set_analysis& a) {
   expect(edf_first.has_value() == a.edf.first_failure.has_value(), "a first EDF failure exactly when the analysis predicts one");
   if (edf_first) expect(edf_first->tick == *a.edf.first_failure, "the first EDF failure's tick");
   expect(!a.edf.schedulable || edf.failures == 0, "no EDF failure in a set found schedulable");
+
+  if (a.llf_schedulable) {
+    run_result llf = simulate(set, 'l', quiet);
+    expect(llf.failures == 0 && llf.lost == 0, "no LLF failure or lost deadline in a set found schedulable");
+  }
 
   run_result muf = simulate(set, 'm', quiet);
   expect(muf.critical_set == a.muf.critical_set && muf.rejected == a.muf.rejected, "MUF's critical set as tickplan -m takes it");
