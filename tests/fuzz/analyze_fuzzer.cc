@@ -108,6 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if ((options & LIMIT_BIT) && file_size > 0) room = std::size_t{data[file_size--]} * 16;
   file.assign(data + 1, file_size);
 
+  // The reader's verdict first, so that sets too large to fuzz are passed
+  // over before any run.
+  capture read_err;
+  std::FILE* err_stream = open_capture(read_err);
+  task_set set;
+  bool read = true;
+  try {
+    set = read_task_set(file.path().c_str(), err_stream);
+  } catch (const run_exit&) {
+    read = false;
+  }
+  std::fclose(err_stream);
+  if (read && !tickplan::testing::within_fuzz_budget(set)) return 0;
+
   bool json = options & JSON_BIT;
   std::vector<std::string> args = {file.path()};
   if (json) args.insert((options & OPTION_FIRST_BIT) ? args.begin() : args.end(), "--json");
@@ -125,16 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
 
-  capture read_err;
-  std::FILE* err_stream = open_capture(read_err);
-  task_set set;
-  bool read = true;
-  try {
-    set = read_task_set(file.path().c_str(), err_stream);
-  } catch (const run_exit&) {
-    read = false;
-  }
-  std::fclose(err_stream);
   if (!read) {
     expect(full.status == -1 && full.err == read_err.text && full.out.empty(), "a refused file: the reader's message, nothing on standard output");
     return 0;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "taskset/task_set.h"
+
 namespace tickplan::testing {
 
 /// Stops the process with the reason when a checked property does not
@@ -58,6 +60,18 @@ class memory_file {
   int fd_;
   std::string path_;
 };
+
+/// Whether a set's runs are small enough to fuzz. Instrumented for
+/// libFuzzer and the sanitizers, a run costs a few microseconds per tick
+/// and task and per release, and every input must pass all its runs well
+/// within a second even on a loaded machine; larger sets (up to 40 MB of
+/// report) are left to the end-to-end cases.
+inline bool within_fuzz_budget(const task_set& set) {
+  long ticks = set.max_time + 1L;
+  long releases = 0;
+  for (const task_spec& t : set.tasks) releases += set.max_time / t.period + 1;
+  return ticks * static_cast<long>(set.tasks.size() + 1) <= 70000 && releases <= 6000;
+}
 
 /// Bits of the leading option byte of a whole-run input.
 inline constexpr uint8_t POLICY_BITS = 0x03;        ///< r, e, l, m

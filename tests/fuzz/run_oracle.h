@@ -165,6 +165,23 @@ inline void check_whole_run(const uint8_t* data, std::size_t size) {
   run_input in = decode_run_input(data, size, file.path());
   file.assign(in.file, in.file_size);
 
+  // The reader's verdict first, so that sets too large to fuzz are passed
+  // over before any run.
+  task_set set;
+  bool read = true;
+  capture read_err;
+  if (in.form != command_form::malformed) {
+    std::FILE* err_stream = open_capture(read_err);
+    try {
+      set = read_task_set(file.path().c_str(), err_stream);
+    } catch (const run_exit& e) {
+      read = false;
+      expect(e.status == -1, "the reader fails with -1");
+    }
+    std::fclose(err_stream);
+    if (read && !within_fuzz_budget(set)) return;
+  }
+
   captured_run full = run_captured(in, std::numeric_limits<std::size_t>::max());
   expect(full.status == 0 || full.status == -1, "the status is 0 or -1");
   expect((full.status == 0) == full.err.empty(), "a message exactly when the status is -1");
@@ -184,18 +201,6 @@ inline void check_whole_run(const uint8_t* data, std::size_t size) {
     expect(full.status == -1, "a faulty command line fails");
     return;
   }
-
-  capture read_err;
-  std::FILE* err_stream = open_capture(read_err);
-  task_set set;
-  bool read = true;
-  try {
-    set = read_task_set(file.path().c_str(), err_stream);
-  } catch (const run_exit& e) {
-    read = false;
-    expect(e.status == -1, "the reader fails with -1");
-  }
-  std::fclose(err_stream);
   if (!read) {
     expect(full.status == -1 && full.err == read_err.text, "the reader and the run refuse alike");
     return;
