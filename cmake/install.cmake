@@ -1,0 +1,57 @@
+# What `cmake --install` puts where: the programs, a manual page for each,
+# the page of the task-set format, the examples and the bash completions.
+# Only the programs that this tree builds are installed, and only their
+# pages and completions, so that no page describes a program that is not
+# there; the task-set format page always is.
+include(GNUInstallDirs)
+
+install(TARGETS ${tickplan_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The pages name the installed examples folder and carry the version.
+set(TICKPLAN_DOCDIR ${CMAKE_INSTALL_FULL_DOCDIR})
+set(tickplan_man_pages "")
+foreach(program IN LISTS tickplan_programs)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/man/${program}.1.in)
+    list(APPEND tickplan_man_pages ${program}.1)
+  else()
+    message(AUTHOR_WARNING "${program} has no manual page: add man/${program}.1.in")
+  endif()
+endforeach()
+list(APPEND tickplan_man_pages tickplan.5)
+
+# Debian and most distributions keep manual pages gzipped (-n: no name or
+# time stamp inside, so the same page gives the same bytes).
+find_program(TICKPLAN_GZIP gzip)
+option(TICKPLAN_COMPRESS_MAN "Install the manual pages gzipped" ON)
+
+set(tickplan_man_dir ${PROJECT_BINARY_DIR}/man)
+set(tickplan_man_outputs "")
+foreach(page IN LISTS tickplan_man_pages)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in ${tickplan_man_dir}/${page} @ONLY)
+  string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${page})
+  if(TICKPLAN_COMPRESS_MAN AND TICKPLAN_GZIP)
+    add_custom_command(OUTPUT ${tickplan_man_dir}/${page}.gz
+                       COMMAND ${TICKPLAN_GZIP} -9 -n -k -f ${tickplan_man_dir}/${page}
+                       DEPENDS ${tickplan_man_dir}/${page}
+                       COMMENT "Compressing manual page ${page}" VERBATIM)
+    list(APPEND tickplan_man_outputs ${tickplan_man_dir}/${page}.gz)
+    install(FILES ${tickplan_man_dir}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  else()
+    install(FILES ${tickplan_man_dir}/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  endif()
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${tickplan_man_outputs})
+
+# bash-completion looks a command's completion up by the command's name.
+foreach(program IN LISTS tickplan_programs)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/completions/${program})
+    install(FILES ${PROJECT_SOURCE_DIR}/completions/${program}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  else()
+    message(AUTHOR_WARNING "${program} has no bash completion: add completions/${program}")
+  endif()
+endforeach()
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        FILES_MATCHING PATTERN "*.tp")
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

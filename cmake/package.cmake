@@ -1,0 +1,34 @@
+# The Debian package that `cpack -G DEB` makes from a build tree: the files
+# that `cmake --install` puts under the prefix, which must then be /usr.
+set(TICKPLAN_PACKAGE_CONTACT "tickplan developers <tickplan@example.org>" CACHE STRING
+    "Maintainer of the Debian package, as: Name <address>")
+
+set(CPACK_PACKAGE_NAME tickplan)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${TICKPLAN_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "simulator of periodic real-time task scheduling on one processor")
+# Debian wants the long description in lines of at most 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "tickplan simulates, tick by tick, the scheduling of periodic real-time"
+       "tasks on one processor under Rate Monotonic, Earliest Deadline First,"
+       "Least Laxity First or Maximum Urgency First. It prints the task set,"
+       "the policy's schedulability test and verdict, every missed deadline"
+       "and a character timeline of the schedule. Companion programs draw a"
+       "run, analyse a set exactly, and generate and sweep random task sets.")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The shared libraries that the programs link (libc, the C++ runtime and
+# whatever a companion adds) are declared as dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
+include(CPack)
