@@ -1,6 +1,7 @@
 // Runs on different threads at once give exactly the bytes that the same
 // runs give one after another.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -58,7 +59,9 @@ TEST(ThreadsTest, ConcurrentRunsGiveTheBytesOfSequentialRuns) {
   for (int t = 0; t < kThreads; ++t) {
     for (int s = 0; s < kSetsPerThread; ++s) {
       int index = t * kSetsPerThread + s;
-      std::string path = ::testing::TempDir() + "tickplan_threads_" + std::to_string(index) + ".tp";
+      // Named by process as well, so that runs of this test side by side
+      // never share a file.
+      std::string path = ::testing::TempDir() + "tickplan_threads_" + std::to_string(getpid()) + "_" + std::to_string(index) + ".tp";
       testing::write_file(path, random_set(draw, index));
       for (const char* option : {"-r", "-e", "-l", "-m"}) work[t].push_back({path, option});
     }

@@ -1,0 +1,24 @@
+// Turning task and set names, which are raw bytes from a file, into text
+// that XML, CSV and JSON readers accept.
+#ifndef TICKPLAN_TRACE_TEXT_H_
+#define TICKPLAN_TRACE_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace tickplan {
+
+/// The bytes as valid UTF-8 that XML 1.0 allows: each invalid sequence and
+/// each control character other than tab becomes U+FFFD.
+std::string clean_utf8(std::string_view bytes);
+
+/// The cleaned text with &, <, >, " and ' written as XML references.
+std::string xml_escape(std::string_view bytes);
+
+/// The text as one CSV field: enclosed in double quotes, inner quotes
+/// doubled, when it holds a comma, a quote, a line break or edge blanks.
+std::string csv_field(std::string_view text);
+
+}  // namespace tickplan
+
+#endif  // TICKPLAN_TRACE_TEXT_H_

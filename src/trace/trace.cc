@@ -1,0 +1,80 @@
+#include "trace/trace.h"
+
+#include <string>
+
+#include "driver/simulate.h"
+#include "taskset/fail.h"
+#include "taskset/loader.h"
+#include "trace/command_line.h"
+#include "trace/csv.h"
+#include "trace/json.h"
+#include "trace/output_file.h"
+#include "trace/svg.h"
+
+namespace tickplan {
+
+namespace {
+
+constexpr int USAGE_STATUS = 2;
+
+void say(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+// The document of the run in the format asked for; the window must be
+// valid for the set.
+std::string render(const trace_options& options, const task_set& set,
+                   const run_result& result) {
+  if (options.format == "csv") return jobs_csv(set, result);
+  if (options.format == "json") return run_json(set, result);
+  svg_view view;
+  view.from = options.from.value_or(0);
+  view.to = std::min<int>(options.to.value_or(set.max_time), set.max_time);
+  view.width = options.width;
+  return run_svg(set, result, view);
+}
+
+}  // namespace
+
+int run_trace(int argc, const char* const* argv, std::FILE* out,
+              std::FILE* err) {
+  parsed_command_line parsed = parse_command_line(argc, argv);
+  if (!parsed.run) {
+    say(err, parsed.err);
+    if (write_stream(out, parsed.out)) return parsed.status;
+    say(err, "Write error on standard output\n");
+    return -1;
+  }
+  const trace_options& options = parsed.options;
+  task_set set;
+  run_result result;
+  try {
+    set = read_task_set(options.file.c_str(), err);
+    sim_options what;
+    what.all_events = false;
+    what.err = err;
+    result = simulate(set, options.policy, what);
+  } catch (const run_exit& e) {
+    return e.status;
+  }
+  if (options.from.value_or(0) > set.max_time) {
+    say(err, "tickplan-trace: --from " + std::to_string(*options.from) +
+                 " lies after the last tick, " + std::to_string(set.max_time) +
+                 "\n");
+    return USAGE_STATUS;
+  }
+  std::string document = render(options, set, result);
+  if (options.output.empty() || options.output == "-") {
+    if (write_stream(out, document)) return 0;
+    say(err, "Write error on standard output\n");
+    return -1;
+  }
+  std::string error;
+  if (write_file_whole(options.output, document, error)) return 0;
+  say(err,
+      "tickplan-trace: can't write '" + options.output + "': " + error + "\n");
+  return -1;
+}
+
+}  // namespace tickplan
