@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Rebuilds the seed corpora of the fuzz targets from the example sets and
 # the test fixtures: each file as it is for the reader; for tickplan-analyze
-# each file behind an option byte for the text and for --json; for whole runs
+# each file behind an option byte for the text and for --json; for
+# tickplan-trace each file as SVG, the examples in every format; for whole runs
 # each file under every policy behind its option byte (see fuzz_input.h),
 # the MUF sets with answers, and a few runs whose output fails part way or
 # whose command line is faulty. Files are named by their SHA-1, as
@@ -11,8 +12,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 corpus=$root/tests/fuzz/corpus
 cd "$root"
 
-rm -rf "$corpus/reader" "$corpus/run" "$corpus/analyze"
-mkdir -p "$corpus/reader" "$corpus/run" "$corpus/analyze"
+rm -rf "$corpus/reader" "$corpus/run" "$corpus/analyze" "$corpus/trace"
+mkdir -p "$corpus/reader" "$corpus/run" "$corpus/analyze" "$corpus/trace"
 
 # Stores standard input in the directory under its SHA-1.
 put() {
@@ -61,7 +62,16 @@ for which in 0 1 2 3 4 5 6 7; do
 done
 run_input 0x10 examples/example.tp
 
+# tickplan-trace: every policy and output for the examples, a window, and
+# an output that fails after 1024 bytes; SVG under one policy for the rest.
+for file in examples/*.tp; do
+  for options in 0 1 2 3 4 5 6 7 8 9 10 11; do { byte $options; cat "$file"; } | put "$corpus/trace"; done
+  { byte 12; cat "$file"; byte 3; byte 0; } | put "$corpus/trace"
+  { byte $((0x40 | 4)); cat "$file"; byte 16; } | put "$corpus/trace"
+done
+for file in "${sources[@]}"; do { byte 1; cat "$file"; } | put "$corpus/trace"; done
+
 # tickplan-analyze with an output that fails after 256 bytes.
 for file in examples/*.tp; do { byte 0x41; cat "$file"; byte 16; } | put "$corpus/analyze"; done
 
-for target in reader run analyze; do echo "$target: $(ls "$corpus/$target" | wc -l) inputs"; done
+for target in reader run analyze trace; do echo "$target: $(ls "$corpus/$target" | wc -l) inputs"; done
