@@ -65,12 +65,13 @@ class memory_file {
 /// libFuzzer and the sanitizers, a run costs a few microseconds per tick
 /// and task and per release, and every input must pass all its runs well
 /// within a second even on a loaded machine; larger sets (up to 40 MB of
-/// report) are left to the end-to-end cases.
-inline bool within_fuzz_budget(const task_set& set) {
+/// report) are left to the end-to-end cases. A target that writes a
+/// document per job passes a lower bound on releases.
+inline bool within_fuzz_budget(const task_set& set, long most_releases = 6000) {
   long ticks = set.max_time + 1L;
   long releases = 0;
   for (const task_spec& t : set.tasks) releases += set.max_time / t.period + 1;
-  return ticks * static_cast<long>(set.tasks.size() + 1) <= 70000 && releases <= 6000;
+  return ticks * static_cast<long>(set.tasks.size() + 1) <= 70000 && releases <= most_releases;
 }
 
 /// Bits of the leading option byte of a whole-run input.

@@ -122,7 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     read = false;
   }
   std::fclose(err_stream);
-  if (read && !tickplan::testing::within_fuzz_budget(set)) return 0;
+  // Each job becomes an SVG box, a CSV line or a JSON object, which costs
+  // far more than its simulation.
+  if (read && !tickplan::testing::within_fuzz_budget(set, 600)) return 0;
 
   char policy = "relm"[options & 3];
   std::vector<std::string> args = {std::string("-") + policy, file.path()};
