@@ -1,6 +1,7 @@
 #include "taskset/loader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include "taskset/fail.h"
@@ -83,6 +84,8 @@ bool read_task_line(task& t) {
 
 bool load_task_set(const char* file_name) {
   std::FILE* file = std::fopen(file_name, "rb");
+  // A stream that cannot be had for want of memory is not a missing file.
+  if (file == nullptr && errno == ENOMEM) fail("%s", OUT_OF_MEMORY);
   if (file == nullptr) fail("Can't open configuration file %s\n", file_name);
   scan_open(file, file_name);
 

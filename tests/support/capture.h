@@ -1,0 +1,51 @@
+// An output stream kept in memory whose writes can be made to fail once a
+// given number of bytes has been taken, as on a full disk.
+#ifndef TICKPLAN_TESTS_SUPPORT_CAPTURE_H_
+#define TICKPLAN_TESTS_SUPPORT_CAPTURE_H_
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+namespace tickplan::testing {
+
+/// What a capture stream has taken, and where it stops taking more.
+struct capture {
+  std::string text;
+  /// Bytes taken before every further write fails.
+  std::size_t limit = std::numeric_limits<std::size_t>::max();
+  /// Set once a write has failed.
+  bool refused = false;
+};
+
+// Takes what fits below the limit. A short count makes the stream's error
+// indicator stand, and the next write finds no room at all.
+inline ssize_t capture_write(void* cookie, const char* data, std::size_t size) {
+  auto& c = *static_cast<capture*>(cookie);
+  std::size_t room = c.limit - c.text.size();
+  if (room == 0) {
+    c.refused = true;
+    errno = ENOSPC;
+    return -1;
+  }
+  std::size_t taken = size < room ? size : room;
+  if (taken < size) c.refused = true;
+  c.text.append(data, taken);
+  return static_cast<ssize_t>(taken);
+}
+
+/// A write-only stream into `c`; the caller closes it. Appending within the
+/// text's capacity allocates nothing.
+inline std::FILE* open_capture(capture& c) {
+  cookie_io_functions_t io{};
+  io.write = capture_write;
+  return fopencookie(&c, "w", io);
+}
+
+}  // namespace tickplan::testing
+
+#endif  // TICKPLAN_TESTS_SUPPORT_CAPTURE_H_
