@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/harness.h"
+
 #include <cstdio>
 #include <string>
 
@@ -10,44 +12,16 @@
 namespace tickplan {
 namespace {
 
-struct program_run {
-  int status;
-  std::string out;
-  std::string err;
-};
+using testing::program_run;
 
 // Runs the program in this process on a task-set file made from `text`.
-program_run RunProgram(const char* option, const std::string& text,
-                       const std::string& answers = "") {
+program_run RunProgram(const char* option, const std::string& text, const std::string& answers = "") {
   // One name per test, since the report shows it and tests run in parallel.
-  std::string file = ::testing::TempDir() + "tickplan_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                     ".tp";
-  char* path = file.data();
-  std::FILE* f = std::fopen(path, "w");
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-
-  char* out_text = nullptr;
-  char* err_text = nullptr;
-  std::size_t out_size = 0, err_size = 0;
-  std::FILE* out = open_memstream(&out_text, &out_size);
-  std::FILE* err = open_memstream(&err_text, &err_size);
-  std::string input = answers + " ";  // fmemopen needs a non-empty buffer
-  std::FILE* in = fmemopen(input.data(), answers.size(), "r");
-
-  char name[] = "tickplan";
-  char* argv[] = {name, const_cast<char*>(option), path, nullptr};
-  int status = run_program(3, argv, {out, err, in});
-
-  std::fclose(out);
-  std::fclose(err);
-  std::fclose(in);
-  program_run result{status, std::string(out_text, out_size),
-                     std::string(err_text, err_size)};
-  std::free(out_text);
-  std::free(err_text);
-  std::remove(path);
+  std::string path = ::testing::TempDir() + "tickplan_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".tp";
+  testing::write_file(path, text);
+  program_run result = testing::run_in_process({option, path}, answers);
+  std::remove(path.c_str());
   return result;
 }
 
