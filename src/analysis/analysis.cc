@@ -12,11 +12,11 @@ namespace tickplan {
 
 namespace {
 
-// The spec as the task record that the policies' load helpers take.
-task as_task(const task_spec& spec) {
+// The declared task as the task record that the policies' load helpers take.
+task as_task(const task_spec& declared) {
   task t{};
-  t.period = spec.period;
-  t.exec_time = spec.exec_time;
+  t.period = declared.period;
+  t.exec_time = declared.exec_time;
   return t;
 }
 

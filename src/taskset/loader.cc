@@ -143,13 +143,13 @@ void install_task_set(const task_set& set) {
   run.n_tasks = static_cast<int16_t>(std::min<std::size_t>(set.tasks.size(), MAX_TASKS + 1));
   check_task_count();
   for (int slot = run.n_tasks; slot >= 1; --slot) {
-    const task_spec& spec = set.tasks[static_cast<std::size_t>(run.n_tasks - slot)];
+    const task_spec& declared = set.tasks[static_cast<std::size_t>(run.n_tasks - slot)];
     task& t = run.task_table[slot];
     open_slot(t);
-    set_task_name(t, spec.name);
-    t.criticality = spec.critical ? 1 : 0;
-    t.period = spec.period;
-    t.exec_time = spec.exec_time;
+    set_task_name(t, declared.name);
+    t.criticality = declared.critical ? 1 : 0;
+    t.period = declared.period;
+    t.exec_time = declared.exec_time;
     t.remaining = t.exec_time;
     if (!well_formed(t)) ill_task(slot);
   }

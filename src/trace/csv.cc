@@ -22,10 +22,10 @@ std::string jobs_csv(const task_set& set, const run_result& result) {
   }
   text += '\n';
   for (const job& j : result.jobs) {
-    const task_spec& spec =
+    const task_spec& declared =
         set.tasks.at(static_cast<std::size_t>(j.task - 'a'));
     text += j.task;
-    text += ',' + csv_field(clean_utf8(spec.name));
+    text += ',' + csv_field(clean_utf8(declared.name));
     text += ',' + std::to_string(j.instance);
     text += ',' + std::to_string(j.release);
     text += ',' + std::to_string(j.deadline);

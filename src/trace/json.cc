@@ -18,14 +18,14 @@ ordered_json tick_value(int tick) {
 
 ordered_json task_object(const task_set& set, const run_result& result,
                          std::size_t index) {
-  const task_spec& spec = set.tasks[index];
+  const task_spec& declared = set.tasks[index];
   char letter = task_letter(index);
   ordered_json t;
   t["letter"] = std::string(1, letter);
-  t["name"] = clean_utf8(spec.name);
-  t["critical"] = spec.critical;
-  t["period"] = spec.period;
-  t["exec_time"] = spec.exec_time;
+  t["name"] = clean_utf8(declared.name);
+  t["critical"] = declared.critical;
+  t["period"] = declared.period;
+  t["exec_time"] = declared.exec_time;
   if (result.policy == 'm')
     t["rejected_from_critical_set"] =
         result.rejected.find(letter) != std::string::npos;
@@ -33,10 +33,10 @@ ordered_json task_object(const task_set& set, const run_result& result,
 }
 
 ordered_json job_object(const task_set& set, const job& j) {
-  const task_spec& spec = set.tasks.at(static_cast<std::size_t>(j.task - 'a'));
+  const task_spec& declared = set.tasks.at(static_cast<std::size_t>(j.task - 'a'));
   ordered_json o;
   o[JOB_COLUMNS[0]] = std::string(1, j.task);
-  o[JOB_COLUMNS[1]] = clean_utf8(spec.name);
+  o[JOB_COLUMNS[1]] = clean_utf8(declared.name);
   o[JOB_COLUMNS[2]] = j.instance;
   o[JOB_COLUMNS[3]] = j.release;
   o[JOB_COLUMNS[4]] = j.deadline;

@@ -20,7 +20,7 @@ put() {
   local tmp name
   tmp=$(mktemp)
   cat > "$tmp"
-  name=$(sha1sum < "$tmp" | cut -c1-40)
+  name=$(sha1sum < "$tmp" | cut -d" " -f1)
   mv "$tmp" "$1/$name"
   chmod 644 "$1/$name"
 }
