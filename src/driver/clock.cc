@@ -22,6 +22,7 @@ void set_state(task* t, int16_t state) {
     run.waiting_keys[group][static_cast<std::size_t>(t->rank)] = waiting_key(*t);
   } else {
     run.waiting[group] &= ~bit;
+    run.waiting_keys[group][static_cast<std::size_t>(t->rank)] = INT32_MAX;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "policies/llf.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "policies/dispatch.h"
@@ -35,6 +36,7 @@ void make_group(skiplist* list, int16_t group) {
     run.group_tasks[g][static_cast<std::size_t>(rank++)] = x->item;
   }
   run.waiting[g] = 0;
+  run.waiting_keys[g].fill(INT32_MAX);
 }
 
 namespace {
@@ -53,11 +55,21 @@ void lose_late_tasks(std::size_t g) {
     if (run.events->lost != nullptr) run.events->lost(*t);
     t->state = TASK_BLOCKED;
     run.waiting[g] &= ~(uint32_t{1} << t->rank);
+    run.waiting_keys[g][static_cast<std::size_t>(t->rank)] = INT32_MAX;
   }
 }
 
-// Returns the least waiting key of the group, INT32_MAX when none waits.
-int32_t least_key(std::size_t g) {
+// Returns the least key of the row, where the keys of the tasks that do
+// not wait stand at INT32_MAX: one pass over the whole row, which the
+// compiler turns into a few vector operations.
+int32_t least_of_row(const std::array<int32_t, MAX_TASKS>& keys) {
+  int32_t least = INT32_MAX;
+  for (int32_t key : keys) least = std::min(least, key);
+  return least;
+}
+
+// Returns the least key of the waiting set, met in a walk of it.
+int32_t least_of_set(std::size_t g) {
   int32_t least = INT32_MAX;
   for (uint32_t set = run.waiting[g]; set != 0; set &= set - 1) {
     least = std::min(least, run.waiting_keys[g][static_cast<std::size_t>(std::countr_zero(set))]);
@@ -65,19 +77,27 @@ int32_t least_key(std::size_t g) {
   return least;
 }
 
-}  // namespace
+// Returns the least waiting key of the group, INT32_MAX when none waits:
+// the pass costs less in a group of all the tasks, the walk in the smaller
+// groups of a split.
+template <bool ROW>
+int32_t least_key(std::size_t g) {
+  if constexpr (ROW) return least_of_row(run.waiting_keys[g]);
+  return least_of_set(g);
+}
 
 // The first of least laxity among the waiting tasks has the least waiting
 // key; it is compared with the running task of the group, as a walk of the
 // group's list would compare them. A task never beats the idle task's
 // laxity, which stands above all.
-task* least_laxity(int16_t group) {
+template <bool ROW>
+task* least_laxity_in(int16_t group) {
   auto g = static_cast<std::size_t>(group);
   const int32_t clock = run.clock;
-  int32_t least = least_key(g);
+  int32_t least = least_key<ROW>(g);
   if (least < clock * RANK_ROOM) {
     lose_late_tasks(g);
-    least = least_key(g);
+    least = least_key<ROW>(g);
   }
   run.least_waiting_key[g] = least;
   task* best = run.idle_task;
@@ -94,6 +114,10 @@ task* least_laxity(int16_t group) {
   }
   return best;
 }
+
+}  // namespace
+
+task* least_laxity(int16_t group) { return least_laxity_in<false>(group); }
 
 // A waiting task's laxity at tick T is its base minus T; it stays at or
 // above the threshold through tick base - threshold, and at or above zero
@@ -115,7 +139,7 @@ bool current_can_hold() {
 // current task stays the choice until the least waiting laxity falls below
 // its own (the idle task's stands above all), and no task is lost before.
 task* llf_select() {
-  task* best = least_laxity(1);
+  task* best = least_laxity_in<true>(1);
   bool can_hold = current_can_hold();
   task* chosen = keep_on_tie(best);
   int32_t holds = run.clock;

@@ -105,7 +105,8 @@ struct run_state {
   /// Per group of tasks that LLF and MUF choose from (slot 0, for the
   /// tasks of no group, stays unused): its tasks by rank, the set of
   /// those that wait (bit r for rank r), the waiting key of each
-  /// (`waiting_key`), and the least waiting key at the last search.
+  /// (`waiting_key`; INT32_MAX for a rank that does not wait), and the
+  /// least waiting key at the last search.
   std::array<std::array<task*, MAX_TASKS>, 3> group_tasks{};
   std::array<uint32_t, 3> waiting{};
   std::array<std::array<int32_t, MAX_TASKS>, 3> waiting_keys{};
