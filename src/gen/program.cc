@@ -1,8 +1,6 @@
 #include "gen/program.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 
 #include "gen/decimal.h"
@@ -54,19 +52,6 @@ std::string file_name(uint64_t index, uint64_t last) {
   return "set-" + digits + ".tp";
 }
 
-// Writes the text to the path; false after a message on `err`.
-bool write_file(const std::filesystem::path& path, const std::string& text, std::FILE* err) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    std::fprintf(err, "tickplan-gen: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  written = std::fclose(file) == 0 && written;
-  if (!written) std::fprintf(err, "tickplan-gen: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-  return written;
-}
-
 // Makes every set of the batch and writes it; the exit status.
 int make_batch(gen_options options, const batch& b, std::FILE* out, std::FILE* err) {
   std::error_code failed;
@@ -85,7 +70,7 @@ int make_batch(gen_options options, const batch& b, std::FILE* out, std::FILE* e
         std::fprintf(err, "Write error on standard output\n");
         return 1;
       }
-    } else if (!write_file(std::filesystem::path(b.out_dir) / file_name(index, last), text, err)) {
+    } else if (!write_whole_file((std::filesystem::path(b.out_dir) / file_name(index, last)).string(), text, "tickplan-gen", err)) {
       return 1;
     }
   }

@@ -1,9 +1,8 @@
 #include "sweep/output.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
+#include "gen/writer.h"
 #include "sweep/chart.h"
 
 namespace tickplan {
@@ -15,16 +14,7 @@ std::string chart_title(const sweep_plan& plan) {
 
 bool write_output_file(const std::string& dir, const char* name, const std::string& text,
                        std::FILE* err) {
-  std::string path = (std::filesystem::path(dir) / name).string();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  written = std::fclose(file) == 0 && written;
-  if (!written) std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-  return written;
+  return write_whole_file((std::filesystem::path(dir) / name).string(), text, "tickplan-sweep", err);
 }
 
 bool write_acceptance(const std::string& dir, const sweep_plan& plan,
