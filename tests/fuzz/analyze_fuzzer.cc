@@ -36,25 +36,10 @@ constexpr uint8_t JSON_BIT = 0x01;
 constexpr uint8_t OPTION_FIRST_BIT = 0x02;
 constexpr uint8_t LIMIT_BIT = 0x40;
 
-struct program_result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using program_result = tickplan::testing::captured_program;
 
 program_result run_analyze(std::vector<std::string> args, std::size_t room) {
-  capture out, err;
-  out.limit = room;
-  std::FILE* out_stream = open_capture(out);
-  std::FILE* err_stream = open_capture(err);
-  args.insert(args.begin(), "tickplan-analyze");
-  std::vector<char*> argv;
-  for (std::string& word : args) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  int status = analyze_program(static_cast<int>(args.size()), argv.data(), out_stream, err_stream);
-  std::fclose(err_stream);
-  std::fclose(out_stream);
-  return {status, out.text, err.text};
+  return tickplan::testing::run_capturing("tickplan-analyze", std::move(args), room, analyze_program);
 }
 
 // The first tick with Deadline Failure lines and the letters of those

@@ -37,25 +37,10 @@ constexpr int FORMAT_SHIFT = 2;
 constexpr uint8_t LIMIT_BIT = 0x40;
 enum { SVG, CSV, JSON, SVG_WINDOW };
 
-struct program_result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using program_result = tickplan::testing::captured_program;
 
 program_result run_trace_captured(std::vector<std::string> args, std::size_t room) {
-  capture out, err;
-  out.limit = room;
-  std::FILE* out_stream = open_capture(out);
-  std::FILE* err_stream = open_capture(err);
-  args.insert(args.begin(), "tickplan-trace");
-  std::vector<const char*> argv;
-  for (const std::string& word : args) argv.push_back(word.c_str());
-  argv.push_back(nullptr);
-  int status = run_trace(static_cast<int>(args.size()), argv.data(), out_stream, err_stream);
-  std::fclose(err_stream);
-  std::fclose(out_stream);
-  return {status, out.text, err.text};
+  return tickplan::testing::run_capturing("tickplan-trace", std::move(args), room, run_trace);
 }
 
 // Whether every & of the document starts a character or entity reference.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace tickplan::testing {
 
@@ -44,6 +45,31 @@ inline std::FILE* open_capture(capture& c) {
   cookie_io_functions_t io{};
   io.write = capture_write;
   return fopencookie(&c, "w", io);
+}
+
+/// What a program wrote to its two streams and how it ended.
+struct captured_program {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+/// Runs `entry(argc, argv, out, err)` with the program name and the
+/// arguments, its standard output taking at most `room` bytes.
+template <typename Entry>
+captured_program run_capturing(const char* program, std::vector<std::string> args, std::size_t room, Entry entry) {
+  capture out, err;
+  out.limit = room;
+  std::FILE* out_stream = open_capture(out);
+  std::FILE* err_stream = open_capture(err);
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (std::string& word : args) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int status = entry(static_cast<int>(args.size()), argv.data(), out_stream, err_stream);
+  std::fclose(err_stream);
+  std::fclose(out_stream);
+  return {status, out.text, err.text};
 }
 
 }  // namespace tickplan::testing
