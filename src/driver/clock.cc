@@ -39,6 +39,27 @@ void settle_current() {
   run.current = run.idle_task;
 }
 
+// The key under which a due task goes back into the release list: its
+// next deadline, computed as start_instance computes it.
+int32_t next_release_key(const task& t) {
+  return sched_key(static_cast<int16_t>(run.clock + t.period), t.sys_id);
+}
+
+// Returns whether the due entries, from `first` up to the first key not
+// below `limit`, keep their order and stay before the rest of the list
+// under their new keys. Then new keys can be written in place: a skip list's
+// links follow from its order and its nodes' levels alone.
+bool due_keep_their_places(const skipnode* first, int32_t limit) {
+  int32_t last = INT32_MIN;
+  const skipnode* x = first;
+  for (; x->key < limit; x = x->forward[0]) {
+    int32_t key = next_release_key(*x->item);
+    if (key <= last) return false;
+    last = key;
+  }
+  return last < x->key;
+}
+
 // Serves the deadlines and releases that have come: those are the release
 // list's first entries, since each task's next release time is also its
 // instance's deadline. First every unfinished instance is reported (a task
@@ -46,15 +67,27 @@ void settle_current() {
 // goes back into the list under its new deadline, which is also its next
 // release time.
 void serve_due() {
-  if (node_time(first_node(run.release_list)) > run.clock) return;
-  skipnode* due = sl_cut_below(run.release_list, sched_key(static_cast<int16_t>(run.clock + 1), 0));
+  skipnode* first = first_node(run.release_list);
+  if (node_time(first) > run.clock) return;
+  const int32_t limit = sched_key(static_cast<int16_t>(run.clock + 1), 0);
   if (void (*failure)(const task&) = run.events->failure) {
-    for (skipnode* x = due; x != NIL; x = x->forward[0]) {
+    for (const skipnode* x = first; x->key < limit; x = x->forward[0]) {
       const task* t = x->item;
       if (t->state != TASK_DONE && t->instance != 0) failure(*t);
     }
   }
   void (*release)(const task&) = run.events->release;
+  run.choice_holds_until = -1;
+  if (due_keep_their_places(first, limit)) {
+    for (skipnode* x = first; x->key < limit; x = x->forward[0]) {
+      task* t = x->item;
+      start_instance(t);
+      x->key = sched_key(t->deadline, t->sys_id);
+      if (release != nullptr) release(*t);
+    }
+    return;
+  }
+  skipnode* due = sl_cut_below(run.release_list, limit);
   sl_finger finger;
   sl_finger_start(run.release_list, finger);
   while (due != NIL) {
@@ -66,7 +99,6 @@ void serve_due() {
     if (release != nullptr) release(*t);
     due = next;
   }
-  run.choice_holds_until = -1;
 }
 
 // Gives the processor to the dispatcher's choice, counting a switch when
