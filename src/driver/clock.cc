@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "policies/waiting.h"
 #include "skiplist/skiplist.h"
 #include "taskset/run_state.h"
 
@@ -10,20 +11,17 @@ namespace tickplan {
 
 namespace {
 
-// Sets the task's state, keeping its group's set of waiting tasks and its
-// waiting key up to date.
-void set_state(task* t, int16_t state) {
+// Sets the task's state, keeping its group's ring of waiting tasks up to
+// date: a task that waits on, as a running task released anew does, is
+// filed again under its new key.
+[[gnu::always_inline]] inline void set_state(task* t, int16_t state) {
+  int16_t was = t->state;
   t->state = state;
   if (t->group == 0) return;
-  auto group = static_cast<std::size_t>(t->group);
-  uint32_t bit = uint32_t{1} << t->rank;
-  if (state == TASK_READY) {
-    run.waiting[group] |= bit;
-    run.waiting_keys[group][static_cast<std::size_t>(t->rank)] = waiting_key(*t);
-  } else {
-    run.waiting[group] &= ~bit;
-    run.waiting_keys[group][static_cast<std::size_t>(t->rank)] = INT32_MAX;
-  }
+  wait_ring& ring = run.waiting[static_cast<std::size_t>(t->group)];
+  auto r = static_cast<std::size_t>(t->rank);
+  if (was == TASK_READY) wait_remove(ring, r);
+  if (state == TASK_READY) wait_insert(ring, r, waiting_key(*t));
 }
 
 // Charges the tick just past to the current task; an instance with nothing

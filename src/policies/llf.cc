@@ -1,11 +1,11 @@
 #include "policies/llf.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 
 #include "policies/dispatch.h"
 #include "policies/load.h"
+#include "policies/waiting.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {
@@ -35,69 +35,44 @@ void make_group(skiplist* list, int16_t group) {
     x->item->rank = rank;
     run.group_tasks[g][static_cast<std::size_t>(rank++)] = x->item;
   }
-  run.waiting[g] = 0;
-  run.waiting_keys[g].fill(INT32_MAX);
+  wait_clear(run.waiting[g]);
 }
 
 namespace {
 
-// Visits the group's waiting tasks in the order of its priority list, as
-// a walk of that list would meet them. Each waits one more tick, so its
-// laxity falls by one (a waiting task's laxity is its base minus the
-// clock); one below zero will lose its deadline and is reported and
-// blocked until its next release.
-void lose_late_tasks(std::size_t g) {
+// Each waiting task waits one more tick, so its laxity falls by one (a
+// waiting task's laxity is its base minus the clock); those below zero,
+// the first ones of the ring, will lose their deadline. They are reported
+// in the order of the group's priority list, as a walk of that list would
+// meet them, and blocked until their next release.
+[[gnu::noinline]] void lose_late_tasks(std::size_t g) {
   const int32_t clock = run.clock;
-  for (uint32_t set = run.waiting[g]; set != 0; set &= set - 1) {
-    task* t = run.group_tasks[g][static_cast<std::size_t>(std::countr_zero(set))];
-    if (t->laxity_base >= clock) continue;
+  const int32_t below = clock * RANK_ROOM;
+  wait_ring& ring = run.waiting[g];
+  uint32_t late = 0;
+  for (std::size_t r = ring.next[WAIT_RING]; ring.keys[r] < below; r = ring.next[r]) {
+    late |= uint32_t{1} << r;
+    wait_remove(ring, r);
+  }
+  for (; late != 0; late &= late - 1) {
+    task* t = run.group_tasks[g][static_cast<std::size_t>(std::countr_zero(late))];
     t->laxity = static_cast<int16_t>(t->laxity_base - clock);
     if (run.events->lost != nullptr) run.events->lost(*t);
     t->state = TASK_BLOCKED;
-    run.waiting[g] &= ~(uint32_t{1} << t->rank);
-    run.waiting_keys[g][static_cast<std::size_t>(t->rank)] = INT32_MAX;
   }
-}
-
-// Returns the least key of the row, where the keys of the tasks that do
-// not wait stand at INT32_MAX: one pass over the whole row, which the
-// compiler turns into a few vector operations.
-int32_t least_of_row(const std::array<int32_t, MAX_TASKS>& keys) {
-  int32_t least = INT32_MAX;
-  for (int32_t key : keys) least = std::min(least, key);
-  return least;
-}
-
-// Returns the least key of the waiting set, met in a walk of it.
-int32_t least_of_set(std::size_t g) {
-  int32_t least = INT32_MAX;
-  for (uint32_t set = run.waiting[g]; set != 0; set &= set - 1) {
-    least = std::min(least, run.waiting_keys[g][static_cast<std::size_t>(std::countr_zero(set))]);
-  }
-  return least;
-}
-
-// Returns the least waiting key of the group, INT32_MAX when none waits:
-// the pass costs less in a group of all the tasks, the walk in the smaller
-// groups of a split.
-template <bool ROW>
-int32_t least_key(std::size_t g) {
-  if constexpr (ROW) return least_of_row(run.waiting_keys[g]);
-  return least_of_set(g);
 }
 
 // The first of least laxity among the waiting tasks has the least waiting
 // key; it is compared with the running task of the group, as a walk of the
 // group's list would compare them. A task never beats the idle task's
 // laxity, which stands above all.
-template <bool ROW>
-task* least_laxity_in(int16_t group) {
+inline task* least_laxity_in(int16_t group) {
   auto g = static_cast<std::size_t>(group);
   const int32_t clock = run.clock;
-  int32_t least = least_key<ROW>(g);
+  int32_t least = wait_least(run.waiting[g]);
   if (least < clock * RANK_ROOM) {
     lose_late_tasks(g);
-    least = least_key<ROW>(g);
+    least = wait_least(run.waiting[g]);
   }
   run.least_waiting_key[g] = least;
   task* best = run.idle_task;
@@ -117,7 +92,7 @@ task* least_laxity_in(int16_t group) {
 
 }  // namespace
 
-task* least_laxity(int16_t group) { return least_laxity_in<false>(group); }
+task* least_laxity(int16_t group) { return least_laxity_in(group); }
 
 // A waiting task's laxity at tick T is its base minus T; it stays at or
 // above the threshold through tick base - threshold, and at or above zero
@@ -139,7 +114,7 @@ bool current_can_hold() {
 // current task stays the choice until the least waiting laxity falls below
 // its own (the idle task's stands above all), and no task is lost before.
 task* llf_select() {
-  task* best = least_laxity_in<true>(1);
+  task* best = least_laxity_in(1);
   bool can_hold = current_can_hold();
   task* chosen = keep_on_tie(best);
   int32_t holds = run.clock;

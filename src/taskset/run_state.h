@@ -70,6 +70,18 @@ struct run_streams {
   std::FILE* in;
 };
 
+/// The place in a ring of waiting ranks where it starts and ends.
+inline constexpr std::size_t WAIT_RING = MAX_TASKS;
+
+/// The ranks of a group that wait, in a ring in ascending order of their
+/// waiting keys (`waiting_key`) through `next` and `prev`; it starts and
+/// ends at WAIT_RING, a rank that no task has, whose key stands above all.
+struct wait_ring {
+  std::array<int32_t, MAX_TASKS + 1> keys;
+  std::array<uint8_t, MAX_TASKS + 1> next;
+  std::array<uint8_t, MAX_TASKS + 1> prev;
+};
+
 /// All the state that a run changes.
 struct run_state {
   int16_t clock = 0;
@@ -103,13 +115,10 @@ struct run_state {
   /// Maximum Urgency First: the other tasks.
   skiplist* low_list = nullptr;
   /// Per group of tasks that LLF and MUF choose from (slot 0, for the
-  /// tasks of no group, stays unused): its tasks by rank, the set of
-  /// those that wait (bit r for rank r), the waiting key of each
-  /// (`waiting_key`; INT32_MAX for a rank that does not wait), and the
-  /// least waiting key at the last search.
+  /// tasks of no group, stays unused): its tasks by rank, the ring of those
+  /// that wait, and the least waiting key at the last search.
   std::array<std::array<task*, MAX_TASKS>, 3> group_tasks{};
-  std::array<uint32_t, 3> waiting{};
-  std::array<std::array<int32_t, MAX_TASKS>, 3> waiting_keys{};
+  std::array<wait_ring, 3> waiting{};
   std::array<int32_t, 3> least_waiting_key{};
   /// Where the lists' records and nodes come from; its slots lie in
   /// `run_space`.
