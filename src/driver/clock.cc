@@ -37,6 +37,17 @@ void settle_current() {
   run.current = run.idle_task;
 }
 
+// Releases a new instance of the task.
+[[gnu::always_inline]] inline void start_instance(task* t) {
+  t->remaining = t->exec_time;
+  t->deadline = static_cast<int16_t>(now() + t->period);
+  ++t->instance;
+  t->laxity = static_cast<int16_t>(t->period - t->exec_time + run.policy->laxity_bonus);
+  // Aged once in the tick of its release, as every tick it waits.
+  t->laxity_base = t->laxity - 1 + now();
+  set_state(t, TASK_READY);
+}
+
 // The key under which a due task goes back into the release list: its
 // next deadline, computed as start_instance computes it.
 int32_t next_release_key(const task& t) {
@@ -134,21 +145,13 @@ void pass_quiet_ticks() {
 
 }  // namespace
 
-void start_instance(task* t) {
-  t->remaining = t->exec_time;
-  t->deadline = static_cast<int16_t>(now() + t->period);
-  ++t->instance;
-  t->laxity = static_cast<int16_t>(t->period - t->exec_time + run.policy->laxity_bonus);
-  // Aged once in the tick of its release, as every tick it waits.
-  t->laxity_base = t->laxity - 1 + now();
-  set_state(t, TASK_READY);
-}
-
 void run_clock() {
   void (*holder)(const task&) = run.events->holder;
-  for (run.clock = 0;; ++run.clock) {
-    if (sl_empty(run.prio_list) && sl_empty(run.release_list)) return;
-    if (run.clock > run.max_time) return;
+  run.clock = 0;
+  // Every task stays in the lists for the whole run, so lists that are
+  // empty now stay empty.
+  if (sl_empty(run.prio_list) && sl_empty(run.release_list)) return;
+  for (; run.clock <= run.max_time; ++run.clock) {
     settle_current();
     serve_due();
     dispatch();

@@ -6,8 +6,6 @@
 
 namespace tickplan {
 
-/// Releases a new instance of the task; the caller queues it.
-void start_instance(task* t);
 /// Simulates ticks 0 to `max_time`.
 void run_clock();
 

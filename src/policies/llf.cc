@@ -62,23 +62,29 @@ namespace {
   }
 }
 
+// Blocks the late tasks at the head of the group's ring and returns its
+// least waiting key, which it keeps for the hold of the choice.
+inline int32_t settle_in(std::size_t g) {
+  int32_t least = wait_least(run.waiting[g]);
+  if (least < run.clock * RANK_ROOM) {
+    lose_late_tasks(g);
+    least = wait_least(run.waiting[g]);
+  }
+  run.least_waiting_key[g] = least;
+  return least;
+}
+
 // The first of least laxity among the waiting tasks has the least waiting
 // key; it is compared with the running task of the group, as a walk of the
 // group's list would compare them. A task never beats the idle task's
 // laxity, which stands above all.
 inline task* least_laxity_in(int16_t group) {
   auto g = static_cast<std::size_t>(group);
-  const int32_t clock = run.clock;
-  int32_t least = wait_least(run.waiting[g]);
-  if (least < clock * RANK_ROOM) {
-    lose_late_tasks(g);
-    least = wait_least(run.waiting[g]);
-  }
-  run.least_waiting_key[g] = least;
+  int32_t least = settle_in(g);
   task* best = run.idle_task;
   if (least != INT32_MAX) {
     task* w = run.group_tasks[g][static_cast<std::size_t>(least & (RANK_ROOM - 1))];
-    w->laxity = static_cast<int16_t>(w->laxity_base - clock);
+    w->laxity = static_cast<int16_t>(w->laxity_base - run.clock);
     if (w->laxity < best->laxity) best = w;
   }
   task* c = run.current;
@@ -93,6 +99,17 @@ inline task* least_laxity_in(int16_t group) {
 }  // namespace
 
 task* least_laxity(int16_t group) { return least_laxity_in(group); }
+
+void settle_group(int16_t group) { settle_in(static_cast<std::size_t>(group)); }
+
+// The running task keeps the processor on a tie of laxities, as
+// keep_on_tie decides for every policy, here without its key reference.
+task* keep_laxity_on_tie(task* chosen) {
+  task* current = run.current;
+  if (chosen == run.idle_task) return chosen;
+  if (current == run.idle_task) return chosen;
+  return current->laxity == chosen->laxity ? current : chosen;
+}
 
 // A waiting task's laxity at tick T is its base minus T; it stays at or
 // above the threshold through tick base - threshold, and at or above zero
@@ -116,7 +133,7 @@ bool current_can_hold() {
 task* llf_select() {
   task* best = least_laxity_in(1);
   bool can_hold = current_can_hold();
-  task* chosen = keep_on_tie(best);
+  task* chosen = keep_laxity_on_tie(best);
   int32_t holds = run.clock;
   if (chosen == run.current && can_hold) {
     int32_t threshold = run.current == run.idle_task ? IDLE_LAXITY : run.current->laxity;

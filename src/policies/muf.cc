@@ -97,10 +97,16 @@ void muf_finish() {}
 // its own (when it is critical) or below the idle task's (when it is not),
 // no other waiting task's below its own, and no task is lost.
 task* muf_select() {
+  // The other group is settled all the same, after the critical one.
   task* h = least_laxity(1);
-  task* l = least_laxity(2);
+  task* best = h;
+  if (h != run.idle_task) {
+    settle_group(2);
+  } else {
+    best = least_laxity(2);
+  }
   bool can_hold = current_can_hold();
-  task* chosen = keep_on_tie(h != run.idle_task ? h : l);
+  task* chosen = keep_laxity_on_tie(best);
   int32_t holds = run.clock;
   if (chosen == run.current && can_hold) {
     int32_t own = run.current == run.idle_task ? IDLE_LAXITY : run.current->laxity;
