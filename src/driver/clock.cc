@@ -96,6 +96,13 @@ void serve_due() {
     }
     return;
   }
+  if (first->forward[0]->key >= limit) {
+    task* t = first->item;
+    start_instance(t);
+    sl_rekey_first(run.release_list, sched_key(t->deadline, t->sys_id));
+    if (release != nullptr) release(*t);
+    return;
+  }
   skipnode* due = sl_cut_below(run.release_list, limit);
   sl_finger finger;
   sl_finger_start(run.release_list, finger);

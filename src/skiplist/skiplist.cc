@@ -179,6 +179,23 @@ void sl_relink(skiplist* list, skipnode* node, sl_finger& finger) {
   }
 }
 
+// The first node stands first on each of its levels, so unlinking it needs
+// no search; it goes back on the same levels, which keeps the list's level.
+void sl_rekey_first(skiplist* list, int32_t key) {
+  skipnode* header = list->header;
+  skipnode* node = header->forward[0];
+  for (int i = 0; i <= node->level; ++i) header->forward[i] = node->forward[i];
+  node->key = key;
+  skipnode* x = header;
+  for (int i = list->level; i >= 0; --i) {
+    while (x->forward[i]->key < key) x = x->forward[i];
+    if (i <= node->level) {
+      node->forward[i] = x->forward[i];
+      x->forward[i] = node;
+    }
+  }
+}
+
 // Returns true and stores the item when the key is present.
 bool sl_search(skiplist* list, int32_t key, task** found) {
   skipnode* candidate = search_step(list, key, nullptr);

@@ -81,6 +81,9 @@ void sl_finger_start(const skiplist* list, sl_finger& finger);
 /// levels, searching from the finger when the key is above the finger's
 /// last one; the key must not be in the list.
 void sl_relink(skiplist* list, skipnode* node, sl_finger& finger);
+/// Gives the list's first node, which must exist, the new key and moves it
+/// to its place under that key, which must not be in the list.
+void sl_rekey_first(skiplist* list, int32_t key);
 /// Releases the list with its header and every node.
 void sl_free(skiplist* list);
 /// Inserts the task under value t.
