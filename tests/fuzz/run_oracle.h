@@ -61,18 +61,25 @@ inline std::string expected_piece(const std::string& shown, std::size_t start, s
     tens += t % 10 == 0 ? static_cast<char>('0' + t / 10 % 10) : ' ';
     hundreds += t % 100 == 0 ? static_cast<char>('0' + t / 100 % 10) : ' ';
   }
-  return "\n" + shown.substr(start, n) + "\n" + units + "\n" + tens + "\n" + hundreds + "\n";
+  std::string piece = "\n";
+  piece.append(shown, start, n);
+  for (const std::string* row : {&units, &tens, &hundreds}) piece += "\n" + *row;
+  return piece + "\n";
 }
 
 /// The report from the timeline to the end, as the result says it must be.
 inline std::string expected_tail(const task_set& set, const run_result& sim, const policy_row& policy) {
-  std::string text = "\nTIMELINE: [" + std::string(policy.display_name) + "]\n";
+  std::string text = "\nTIMELINE: [";
+  text += policy.display_name;
+  text += "]\n";
   std::string shown = blanked(sim.timeline);
   for (std::size_t start = 0; start < shown.size(); start += PIECE_WIDTH) {
     std::size_t n = std::min<std::size_t>(PIECE_WIDTH, shown.size() - start);
     text += expected_piece(shown, start, n);
   }
-  text += "\n" + std::to_string(sim.ctx_switches) + " context switches\nCross-reference Names:\n";
+  text += '\n';
+  text += std::to_string(sim.ctx_switches);
+  text += " context switches\nCross-reference Names:\n";
   for (std::size_t i = 0; i < set.tasks.size(); ++i) {
     text += std::string(1, task_letter(i)) + "\t" + set.tasks[i].name + "\n";
   }
