@@ -102,15 +102,6 @@ task* least_laxity(int16_t group) { return least_laxity_in(group); }
 
 void settle_group(int16_t group) { settle_in(static_cast<std::size_t>(group)); }
 
-// The running task keeps the processor on a tie of laxities, as
-// keep_on_tie decides for every policy, here without its key reference.
-task* keep_laxity_on_tie(task* chosen) {
-  task* current = run.current;
-  if (chosen == run.idle_task) return chosen;
-  if (current == run.idle_task) return chosen;
-  return current->laxity == chosen->laxity ? current : chosen;
-}
-
 // A waiting task's laxity at tick T is its base minus T; it stays at or
 // above the threshold through tick base - threshold, and at or above zero
 // through tick base.
@@ -133,7 +124,7 @@ bool current_can_hold() {
 task* llf_select() {
   task* best = least_laxity_in(1);
   bool can_hold = current_can_hold();
-  task* chosen = keep_laxity_on_tie(best);
+  task* chosen = keep_on_tie(best);
   int32_t holds = run.clock;
   if (chosen == run.current && can_hold) {
     int32_t threshold = run.current == run.idle_task ? IDLE_LAXITY : run.current->laxity;

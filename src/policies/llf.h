@@ -23,9 +23,6 @@ task* least_laxity(int16_t group);
 /// Blocks the waiting tasks of the group that can no longer meet their
 /// deadline, as `least_laxity` does, without choosing among the others.
 void settle_group(int16_t group);
-/// The current task when its laxity ties with the chosen one's, else the
-/// chosen one; the idle task when that is chosen.
-task* keep_laxity_on_tie(task* chosen);
 /// The last tick up to which no waiting task of the group falls below the
 /// laxity `threshold`, nor below zero.
 int32_t group_holds_until(int16_t group, int32_t threshold);

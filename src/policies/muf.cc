@@ -106,7 +106,7 @@ task* muf_select() {
     best = least_laxity(2);
   }
   bool can_hold = current_can_hold();
-  task* chosen = keep_laxity_on_tie(best);
+  task* chosen = keep_on_tie(best);
   int32_t holds = run.clock;
   if (chosen == run.current && can_hold) {
     int32_t own = run.current == run.idle_task ? IDLE_LAXITY : run.current->laxity;
