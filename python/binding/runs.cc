@@ -122,12 +122,12 @@ py::str run_picture(const core_run& r, int from, int to, int width) {
   return text_of(picture);
 }
 
-// What `tickplan -POLICY FILE` prints for the set, the question of MUF
-// answered yes or no; TaskSetError with its message if it fails.
-py::str printed_report(const set_ptr& set, char letter, bool continue_anyway) {
+// What `tickplan -POLICY FILE` prints for the set with `typed` on its
+// standard input; TaskSetError with its message if it fails.
+py::str printed_report(const set_ptr& set, char letter, const std::string& typed) {
   error_text out, err;
-  std::string answer = continue_anyway ? "y\n" : "n\n";
-  std::FILE* in = fmemopen(answer.data(), answer.size(), "r");
+  std::string answer = typed + " ";  // fmemopen needs a byte of room
+  std::FILE* in = fmemopen(answer.data(), typed.size(), "r");
   if (in == nullptr) throw std::bad_alloc();
   int status;
   {
@@ -170,7 +170,7 @@ void bind_runs(py::module_& m) {
            py::arg("width"));
   m.def("simulate", &simulate_set, py::arg("task_set"), py::arg("policy"));
   m.def("report", &printed_report, py::arg("task_set"), py::arg("policy"),
-        py::arg("continue_anyway"));
+        py::arg("typed"));
 }
 
 }  // namespace tickplan::python

@@ -382,17 +382,24 @@ class Run:
             self._events = [Event(*row) for row in self._core.event_rows()]
         return self._events
 
-    def report(self, continue_anyway: bool = True) -> str:
+    def report(self, continue_anyway: bool | Sequence[bool] = True) -> str:
         """What tickplan prints for this set and policy, byte for byte.
 
-        continue_anyway answers MUF's question "Continue anyway?" after a
-        HIGH task that does not fit: True as y (the run goes on), False as
-        n (the report ends at the question). The file name shown is the
-        set's file_name. Bytes that are not UTF-8 are surrogate escapes.
+        continue_anyway answers MUF's question "Continue anyway?", asked
+        after each HIGH task that does not fit: True as y (the run goes
+        on), False as n (the report ends at the question), or a sequence
+        of answers to the questions in turn, questions beyond it going on
+        as at the end of tickplan's input. The file name shown is the set's
+        file_name. Bytes that are not UTF-8 are surrogate escapes.
         """
-        if not isinstance(continue_anyway, bool):
-            raise TypeError(f"continue_anyway: expected a bool, not {type(continue_anyway).__name__}")
-        return _core.report(self.task_set._core, self.policy, continue_anyway)
+        if isinstance(continue_anyway, bool):
+            answers = [continue_anyway]
+        elif isinstance(continue_anyway, Sequence) and all(isinstance(a, bool) for a in continue_anyway):
+            answers = list(continue_anyway)
+        else:
+            raise TypeError(f"continue_anyway: expected a bool or a sequence of bools, not {type(continue_anyway).__name__}")
+        typed = "".join("y\n" if a else "n\n" for a in answers)
+        return _core.report(self.task_set._core, self.policy, typed)
 
     def svg(self, start: int = 0, end: int | None = None, width: int = 1600) -> str:
         """The picture tickplan-trace draws of the run, as an SVG document.
