@@ -69,7 +69,7 @@ grep -qx tickplan <<<"$programs" || fail "the build made no tickplan"
   echo share/doc/tickplan/README.md
   echo share/doc/tickplan/LICENSE
   echo share/doc/tickplan/copyright
-  (cd "$src/examples" && find . -name '*.tp' -printf 'share/doc/tickplan/examples/%P\n')
+  (cd "$src/examples" && find . \( -name '*.tp' -o -name '*.ipynb' \) -printf 'share/doc/tickplan/examples/%P\n')
   # The Python package, where the build made its extension.
   if [ -n "$python_dir" ]; then
     (cd "$src/python/tickplan" && find . -maxdepth 1 -type f \( -name '*.py' -o -name '*.pyi' -o -name py.typed \) -printf "$python_dir/tickplan/%P\n")
