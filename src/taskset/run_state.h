@@ -32,14 +32,6 @@ inline constexpr std::size_t OUT_BUFFER_BYTES = std::size_t{1} << 16;
 /// instance `.
 inline constexpr std::size_t LINE_HEAD_ROOM = 80;
 
-/// Policy numbers.
-enum policy_number : int16_t {
-  POLICY_RM = 0,
-  POLICY_EDF = 1,
-  POLICY_LLF = 2,
-  POLICY_MUF = 3,
-};
-
 /// A schedulability test's verdict on the whole set, as its verdict line
 /// states it; `none` before the policy's set-up has given one.
 enum class schedulability : int8_t { none, is, may_be, may_not_be, is_not };
@@ -48,7 +40,6 @@ enum class schedulability : int8_t { none, is, may_be, may_not_be, is_not };
 /// programs say of it. Its rows are in policies/policy_table.h.
 struct policy_row {
   char letter;                ///< the option letter, lower case
-  policy_number number;
   const char* display_name;   ///< as the banner and the timeline show it
   const char* short_name;     ///< as the verdict line ends
   const char* plain_name;     ///< in words, as the companions' help shows it
