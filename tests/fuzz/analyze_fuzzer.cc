@@ -19,7 +19,7 @@
 
 #include "../support/capture.h"
 #include "analysis/analysis.h"
-#include "analysis/program.h"
+#include "analyze/program.h"
 #include "driver/simulate.h"
 #include "fuzz_input.h"
 #include "taskset/fail.h"
