@@ -98,9 +98,9 @@ std::string response_table(const task_set& set, const rm_analysis& rm) {
   for (char letter : rm.order) {
     std::size_t i = static_cast<std::size_t>(letter - 'a');
     const task_spec& t = set.tasks[i];
-    std::string response = "no fixed point";
+    std::string response = "none";
     std::string slack;
-    std::string steps = "utilisation with the tasks before it exceeds 1";
+    std::string steps = "unbounded: the tasks before it use the whole processor";
     if (rm.response_times[i]) {
       response = std::to_string(*rm.response_times[i]);
       slack = std::to_string(t.period - *rm.response_times[i]);

@@ -111,3 +111,76 @@ TEST(AnalysisProperty, PredictionsMatchTheSimulation) {
 
 }  // namespace
 }  // namespace tickplan
+
+namespace tickplan {
+namespace {
+
+// The lines of `kind` at the first tick that has any, as (letter,
+// instance) pairs after the tick.
+std::string first_lines(const run_result& run, event_kind kind) {
+  std::string text;
+  int16_t tick = -1;
+  for (const run_event& e : run.events) {
+    if (e.kind != kind) continue;
+    if (tick >= 0 && e.tick != tick) break;
+    if (tick < 0) {
+      tick = e.tick;
+      text = std::to_string(tick) + ":";
+    }
+    text += " " + std::string(1, e.task) + std::to_string(e.instance);
+  }
+  return text;
+}
+
+std::string first_lines(const std::optional<run_failure>& first) {
+  if (!first) return "";
+  std::string text = std::to_string(first->tick) + ":";
+  for (const failing_job& j : first->jobs) text += " " + std::string(1, j.task) + std::to_string(j.instance);
+  return text;
+}
+
+// LLF and MUF decided by a run to the hyperperiod: the verdicts and first
+// failures are the simulation's, LLF's verdict is the utilisation's, and
+// every margin and scaling factor is tight.
+TEST(AnalysisProperty, LaxityVerdictsAndMarginsOverTheHyperperiod) {
+  std::mt19937_64 gen(20261222);
+  const sim_options quiet{false, false, true, stderr};
+  int llf_failing = 0;
+  int muf_failing = 0;
+  int muf_failing_at_low_load = 0;
+  int sets = 0;
+  for (int round = 0; round < 4000; ++round) {
+    task_set set = generated_set(gen, 30, 200);
+    SCOPED_TRACE(describe(set));
+    set_analysis a = analyze(set);
+    if (!hyperperiod_runs(set, a.hyperperiod)) continue;
+    ++sets;
+    task_set whole = set;
+    whole.max_time = static_cast<int16_t>(*a.hyperperiod);
+
+    run_result llf = simulate(whole, 'l', quiet);
+    ASSERT_EQ(a.llf.how, decided_by::hyperperiod);
+    ASSERT_EQ(a.llf_schedulable, llf.failures == 0 && llf.lost == 0);
+    ASSERT_EQ(a.llf_schedulable, a.utilisation <= fraction(1));
+    ASSERT_EQ(first_lines(a.llf.first_failure), first_lines(llf, event_kind::failure));
+    ASSERT_EQ(first_lines(a.llf.first_lost), first_lines(llf, event_kind::lost));
+    if (!a.llf_schedulable) ++llf_failing;
+
+    run_result muf = simulate(whole, 'm', quiet);
+    ASSERT_EQ(a.muf.verdict.how, decided_by::hyperperiod);
+    ASSERT_EQ(*a.muf.verdict.schedulable, muf.failures == 0 && muf.lost == 0);
+    ASSERT_EQ(first_lines(a.muf.verdict.first_failure), first_lines(muf, event_kind::failure));
+    ASSERT_EQ(first_lines(a.muf.verdict.first_lost), first_lines(muf, event_kind::lost));
+    if (!*a.muf.verdict.schedulable) {
+      ++muf_failing;
+      if (a.utilisation <= fraction(1)) ++muf_failing_at_low_load;
+    }
+  }
+  EXPECT_GT(sets, 3000);
+  EXPECT_GT(llf_failing, 300);
+  EXPECT_GT(muf_failing, 300);
+  EXPECT_GT(muf_failing_at_low_load, 30);
+}
+
+}  // namespace
+}  // namespace tickplan
