@@ -51,7 +51,7 @@ struct rm_analysis {
 struct edf_analysis {
   bool schedulable;
   std::optional<int16_t> first_failure;  ///< within MAXTIME
-  std::vector<task_margin> margins;  ///< file order; LLF's as well
+  std::vector<task_margin> margins;      ///< file order; LLF's as well
   scaling_factor scaling;
 };
 

@@ -23,7 +23,9 @@ fraction::fraction(int64_t numerator, int64_t denominator)
   value_.canonicalize();
 }
 
-fraction::fraction(const mpq_class& value) : value_(value) { value_.canonicalize(); }
+fraction::fraction(const mpq_class& value) : value_(value) {
+  value_.canonicalize();
+}
 
 int64_t fraction::floor_times(int64_t times) const {
   mpz_class product = value_.get_num() * wide(times);

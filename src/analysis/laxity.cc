@@ -23,15 +23,19 @@ std::optional<run_failure> first_of(const run_result& run, event_kind kind,
     job.critical = critical_set.find(e.task) != std::string::npos;
     if (!critical_set.empty() && !job.critical) {
       int period = set.tasks[static_cast<std::size_t>(e.task - 'a')].period;
-      std::size_t from = static_cast<std::size_t>(std::max(0, e.deadline - period));
-      std::size_t to = std::min<std::size_t>(static_cast<std::size_t>(e.deadline), run.timeline.size());
+      std::size_t from =
+          static_cast<std::size_t>(std::max(0, e.deadline - period));
+      std::size_t to = std::min<std::size_t>(
+          static_cast<std::size_t>(e.deadline), run.timeline.size());
       std::array<int, 26> ticks{};
       for (std::size_t k = from; k < to; ++k) {
         char holder = run.timeline[k];
-        if (critical_set.find(holder) != std::string::npos) ++ticks[static_cast<std::size_t>(holder - 'a')];
+        if (critical_set.find(holder) != std::string::npos)
+          ++ticks[static_cast<std::size_t>(holder - 'a')];
       }
       for (std::size_t k = 0; k < ticks.size(); ++k) {
-        if (ticks[k] > 0) job.held_by.emplace_back(static_cast<char>('a' + k), ticks[k]);
+        if (ticks[k] > 0)
+          job.held_by.emplace_back(static_cast<char>('a' + k), ticks[k]);
       }
     }
     first->jobs.push_back(std::move(job));
@@ -49,7 +53,8 @@ bool all_critical(const task_set& set, const std::string& critical_set) {
 bool hyperperiod_runs(const task_set& set, std::optional<int64_t> hyperperiod) {
   if (!hyperperiod) return false;
   int64_t longest = 0;
-  for (const task_spec& t : set.tasks) longest = std::max<int64_t>(longest, t.period);
+  for (const task_spec& t : set.tasks)
+    longest = std::max<int64_t>(longest, t.period);
   return *hyperperiod + longest <= 32767;
 }
 

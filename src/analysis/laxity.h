@@ -46,7 +46,7 @@ enum class decided_by : int8_t {
 struct laxity_analysis {
   std::optional<bool> schedulable;  ///< none when not decided
   decided_by how = decided_by::none;
-  int16_t run_to = 0;               ///< the last tick of that run
+  int16_t run_to = 0;                        ///< the last tick of that run
   std::optional<run_failure> first_failure;  ///< "Deadline Failure"
   std::optional<run_failure> first_lost;     ///< "will lose its deadline"
 };

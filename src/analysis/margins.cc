@@ -13,9 +13,11 @@ struct load {
 };
 
 // The tasks in the given order.
-std::vector<load> in_order(const task_set& set, const std::vector<std::size_t>& order) {
+std::vector<load> in_order(const task_set& set,
+                           const std::vector<std::size_t>& order) {
   std::vector<load> tasks;
-  for (std::size_t i : order) tasks.push_back({set.tasks[i].exec_time, set.tasks[i].period});
+  for (std::size_t i : order)
+    tasks.push_back({set.tasks[i].exec_time, set.tasks[i].period});
   return tasks;
 }
 
@@ -28,7 +30,8 @@ bool meets_deadline(const std::vector<load>& tasks, std::size_t k) {
   for (std::size_t j = 0; j <= k; ++j) r += tasks[j].exec;
   while (r <= tasks[k].period) {
     int64_t next = tasks[k].exec;
-    for (std::size_t j = 0; j < k; ++j) next += (r + tasks[j].period - 1) / tasks[j].period * tasks[j].exec;
+    for (std::size_t j = 0; j < k; ++j)
+      next += (r + tasks[j].period - 1) / tasks[j].period * tasks[j].exec;
     if (next == r) return true;
     r = next;
   }
@@ -44,22 +47,27 @@ bool meet_from(const std::vector<load>& tasks, std::size_t from) {
 }
 
 // The margin of a task whose largest execution time is `largest`.
-task_margin margin_of(int largest, int exec) { return {largest, largest - exec}; }
+task_margin margin_of(int largest, int exec) {
+  return {largest, largest - exec};
+}
 
 // The floor of factor x C for every task.
 std::vector<int64_t> scaled(const task_set& set, const fraction& factor) {
   std::vector<int64_t> times;
-  for (const task_spec& t : set.tasks) times.push_back(factor.floor_times(t.exec_time));
+  for (const task_spec& t : set.tasks)
+    times.push_back(factor.floor_times(t.exec_time));
   return times;
 }
 
 }  // namespace
 
-bool rm_schedulable(const task_set& set, const std::vector<std::size_t>& order) {
+bool rm_schedulable(const task_set& set,
+                    const std::vector<std::size_t>& order) {
   return meet_from(in_order(set, order), 0);
 }
 
-std::vector<task_margin> rm_margins(const task_set& set, const std::vector<std::size_t>& order) {
+std::vector<task_margin> rm_margins(const task_set& set,
+                                    const std::vector<std::size_t>& order) {
   std::vector<task_margin> margins(set.tasks.size());
   std::vector<load> tasks = in_order(set, order);
   if (!meet_from(tasks, 0)) return margins;
@@ -76,12 +84,14 @@ std::vector<task_margin> rm_margins(const task_set& set, const std::vector<std::
       (meet_from(tasks, k) ? fits : fails) = middle;
     }
     tasks[k].exec = own;
-    margins[order[k]] = margin_of(static_cast<int>(fits), static_cast<int>(own));
+    margins[order[k]] =
+        margin_of(static_cast<int>(fits), static_cast<int>(own));
   }
   return margins;
 }
 
-std::vector<task_margin> utilisation_margins(const task_set& set, const std::string& members) {
+std::vector<task_margin> utilisation_margins(const task_set& set,
+                                             const std::string& members) {
   std::vector<task_margin> margins(set.tasks.size());
   fraction used;
   for (char letter : members) {
@@ -93,12 +103,15 @@ std::vector<task_margin> utilisation_margins(const task_set& set, const std::str
   for (char letter : members) {
     std::size_t i = static_cast<std::size_t>(letter - 'a');
     const task_spec& t = set.tasks[i];
-    margins[i] = margin_of(t.exec_time + static_cast<int>(spare.floor_times(t.period)), t.exec_time);
+    margins[i] =
+        margin_of(t.exec_time + static_cast<int>(spare.floor_times(t.period)),
+                  t.exec_time);
   }
   return margins;
 }
 
-scaling_factor rm_scaling_factor(const task_set& set, const std::vector<std::size_t>& order) {
+scaling_factor rm_scaling_factor(const task_set& set,
+                                 const std::vector<std::size_t>& order) {
   std::vector<load> tasks = in_order(set, order);
   // The factor is the least over the tasks of the most, over the task's
   // scheduling points t, of t / W(t), where W(t) is the demand of the task
@@ -110,9 +123,11 @@ scaling_factor rm_scaling_factor(const task_set& set, const std::vector<std::siz
     int64_t best_num = 0;
     int64_t best_den = 1;
     for (std::size_t j = 0; j <= k; ++j) {
-      for (int64_t t = tasks[j].period; t <= tasks[k].period; t += tasks[j].period) {
+      for (int64_t t = tasks[j].period; t <= tasks[k].period;
+           t += tasks[j].period) {
         int64_t demand = 0;
-        for (std::size_t i = 0; i <= k; ++i) demand += (t + tasks[i].period - 1) / tasks[i].period * tasks[i].exec;
+        for (std::size_t i = 0; i <= k; ++i)
+          demand += (t + tasks[i].period - 1) / tasks[i].period * tasks[i].exec;
         if (t * best_den > best_num * demand) {
           best_num = t;
           best_den = demand;
@@ -130,7 +145,8 @@ scaling_factor rm_scaling_factor(const task_set& set, const std::vector<std::siz
   return s;
 }
 
-scaling_factor edf_scaling_factor(const task_set& set, const fraction& utilisation) {
+scaling_factor edf_scaling_factor(const task_set& set,
+                                  const fraction& utilisation) {
   scaling_factor s;
   s.factor = fraction(1 / utilisation.value());
   s.exec_times = scaled(set, s.factor);

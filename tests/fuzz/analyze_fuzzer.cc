@@ -7,12 +7,11 @@
 // simulation does: the first Deadline Failure under RM and EDF (the tick,
 // and under RM the tasks of its lines), no failure for a set it finds
 // schedulable (under RM, EDF and LLF), and MUF's critical set.
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
