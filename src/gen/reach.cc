@@ -136,16 +136,13 @@ std::string point_refusal(const gen_options& options, const char* label) {
                              shortest_text(greatest).c_str());
   if (options.utilisation > greatest) {
     return printed(
-        "%s %s with %d tasks is out of reach: UUniFast-Discard finds shares of "
-        "at most 1 each only up to %s with %d tasks (the utilisation reachable "
-        "lies %s)",
+        "%s %s with %d tasks is out of reach: UUniFast-Discard finds shares of at most 1 each only up to %s with %d tasks (the utilisation reachable lies %s)",
         label, point.c_str(), options.n, shortest_text(greatest).c_str(),
         options.n, span.c_str());
   }
   if (plan.exact_target + plan.exact_tolerance < least) {
     return printed(
-        "%s %s with %d tasks is out of reach within --tolerance %s: with "
-        "periods up to %d the utilisation reachable lies %s%s",
+        "%s %s with %d tasks is out of reach within --tolerance %s: with periods up to %d the utilisation reachable lies %s%s",
         label, point.c_str(), options.n, tolerance.c_str(),
         longest_period(plan), span.c_str(), periods_hint(plan).c_str());
   }
@@ -153,17 +150,13 @@ std::string point_refusal(const gen_options& options, const char* label) {
   if (found.within >= PROBE_WITHIN) return "";
   if (!plan.divisors.empty()) {
     return printed(
-        "%s %s with %d tasks is out of reach within --tolerance %s: only %d of "
-        "%d trial draws came within it from the %zu divisors of --hyperperiod "
-        "%d in --periods %d:%d (the utilisation reachable lies %s)",
+        "%s %s with %d tasks is out of reach within --tolerance %s: only %d of %d trial draws came within it from the %zu divisors of --hyperperiod %d in --periods %d:%d (the utilisation reachable lies %s)",
         label, point.c_str(), options.n, tolerance.c_str(), found.within,
         PROBE_DRAWS, plan.divisors.size(), *options.hyperperiod,
         options.periods.min, options.periods.max, span.c_str());
   }
   return printed(
-      "%s %s with %d tasks is out of reach within --tolerance %s: only %d of "
-      "%d trial draws came within it (their periods allow %s at least in most "
-      "sets; the utilisation reachable lies %s)%s",
+      "%s %s with %d tasks is out of reach within --tolerance %s: only %d of %d trial draws came within it (their periods allow %s at least in most sets; the utilisation reachable lies %s)%s",
       label, point.c_str(), options.n, tolerance.c_str(), found.within,
       PROBE_DRAWS,
       shortest_text(std::round(found.typical_least * 1000) / 1000).c_str(),
