@@ -59,7 +59,12 @@ void decide(block& b, uint64_t k) {
       sweep_set_options(*b.plan, row.utilisation, row.point, row.index);
   row.seed = options.seed;
   row.n = options.n;
-  task_set set = generate_set(options).set;
+  gen_outcome made = generate_set(options);
+  if (made.status != 0) {
+    std::fprintf(b.err, "%s\n", made.message.c_str());
+    throw run_exit{made.status};
+  }
+  task_set& set = made.made.set;
   row.verdict = decide_set(set);
   if (b.keep_sets) b.sets[k] = std::move(set);
 }
@@ -182,7 +187,9 @@ py::list run_points(const std::vector<std::string>& shape,
       try {
         std::rethrow_exception(b.fault);
       } catch (const run_exit&) {
-        throw py::value_error(err.text());
+        std::string message = err.text();
+        if (!message.empty() && message.back() == '\n') message.pop_back();
+        throw py::value_error(message);
       }
     }
     for (std::size_t k = 0; k < b.rows.size(); ++k) {

@@ -86,6 +86,8 @@ def _whole(value: object, argument: str, low: int = _INT16[0], high: int = _INT1
 def _text(value: object, argument: str) -> str:
     if not isinstance(value, str):
         raise TypeError(f"{argument}: expected a str, not {type(value).__name__}")
+    if "\0" in value:
+        raise ValueError(f"{argument}: {value!r} holds a null character")
     return value
 
 
@@ -296,7 +298,7 @@ def read(path: str | os.PathLike) -> TaskSet:
     path = os.fspath(path)
     if not isinstance(path, str):
         path = os.fsdecode(path)
-    return TaskSet._of(_core.read(path))
+    return TaskSet._of(_core.read(_text(path, "path")))
 
 
 def parse(text: str | bytes, name: str = "untitled.tp") -> TaskSet:
