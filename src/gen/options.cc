@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "cli/numbers.h"
 #include "cli/standard_output.h"
 #include "gen/max_time.h"
 #include "taskset/run_state.h"
@@ -37,9 +38,9 @@ int flushed(std::FILE* out, std::FILE* err) {
 }  // namespace
 
 void add_shape_options(CLI::App& app, gen_options& options, shape_flags& flags) {
-  app.add_option("-n", options.n, "tasks in each set, 1 to 24")
-      ->required()
-      ->check(CLI::Range(1, MAX_TASKS));
+  add_whole_option(app, "-n", options.n, 1, MAX_TASKS,
+                   "tasks in each set, 1 to 24")
+      ->required();
   app.add_option("--periods", flags.periods,
                  "MIN:MAX, the range of the periods (default 10:1000)")
       ->type_name("MIN:MAX");
@@ -48,11 +49,13 @@ void add_shape_options(CLI::App& app, gen_options& options, shape_flags& flags) 
                                    "periods log-uniform over the range (the default)");
   uniform->excludes(log_uniform);
   log_uniform->excludes(uniform);
-  app.add_option("--high", options.high_share,
-                 "the share of the tasks marked HIGH, 0 to 1 (default 0.5)");
-  flags.max_time_option = app.add_option("--maxtime", flags.max_time,
-                 "MAXTIME of every set (default: the hyperperiod where it fits, "
-                 "else the longest run that keeps every deadline within tick 32767)");
+  add_decimal_option(
+      app, "--high", options.high_share, "a share from 0 to 1",
+      "the share of the tasks marked HIGH, 0 to 1 (default 0.5)");
+  flags.max_time_option = add_whole_option(
+      app, "--maxtime", flags.max_time, 0, LAST_TICK,
+      "MAXTIME of every set (default: the hyperperiod where it fits, "
+      "else the longest run that keeps every deadline within tick 32767)");
 }
 
 bool finish_shape_options(const shape_flags& flags, gen_options& options,

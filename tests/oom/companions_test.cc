@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -146,8 +147,14 @@ class CompanionsOutOfMemory : public ::testing::Test {
       for (std::string& w : words) argv.push_back(w.data());
       argv.push_back(nullptr);
       tickplan::testing::arm(refuse_at, from_then_on);
-      int status =
-          what.main(static_cast<int>(words.size()), argv.data(), out, err);
+      int status = 0;
+      // What escapes the entry function escapes main: std::terminate.
+      try {
+        status =
+            what.main(static_cast<int>(words.size()), argv.data(), out, err);
+      } catch (...) {
+        std::abort();
+      }
       *shared_count() = tickplan::testing::disarm();
       std::fflush(out);
       _exit(status & 0xff);
@@ -203,7 +210,10 @@ class CompanionsOutOfMemory : public ::testing::Test {
           continue;
         ++refused;
         EXPECT_EQ(cut.code, tickplan::MEMORY_STATUS) << cut.err;
-        ASSERT_GE(cut.err.size(), message.size()) << cut.err;
+        if (cut.err.size() < message.size()) {
+          ADD_FAILURE() << "no memory message: " << cut.err;
+          continue;
+        }
         std::string before = cut.err.substr(0, cut.err.size() - message.size());
         EXPECT_EQ(cut.err.substr(before.size()), message);
         EXPECT_EQ(full.err.compare(0, before.size(), before), 0) << cut.err;
