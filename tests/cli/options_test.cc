@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../support/capture.h"
-#include "analysis/program.h"
+#include "analyze/program.h"
 #include "gen/program.h"
 #include "sweep/program.h"
 #include "trace/trace.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/program.h"
+#include "analyze/program.h"
 #include "cli/memory.h"
 #include "gen/program.h"
 #include "refusal.h"
