@@ -53,7 +53,7 @@ bool harmonic(const task_set& set, const std::vector<std::size_t>& order) {
   return true;
 }
 
-// The word of tickplan -r's verdict line for its verdict.
+// The word of tickplan -r's verdict line for the verdict.
 const char* verdict_word(schedulability verdict) {
   if (verdict == schedulability::is) return "is";
   if (verdict == schedulability::is_not) return "is not";
