@@ -104,8 +104,7 @@ gen_outcome generate_set(const gen_options& options) {
     if (!draw.shares_found) {
       outcome.status = 2;
       outcome.message = printed(
-          "utilisation %s with %d tasks: no utilisation vector with every "
-          "share at most 1 in %d draws",
+          "utilisation %s with %d tasks: no utilisation vector with every share at most 1 in %d draws",
           shortest_text(options.utilisation).c_str(), options.n,
           MAX_UUNIFAST_DRAWS);
       return outcome;
@@ -119,8 +118,7 @@ gen_outcome generate_set(const gen_options& options) {
   }
   outcome.status = 2;
   outcome.message = printed(
-      "utilisation %s with %d tasks: no set within --tolerance %s of it in "
-      "%llu draws",
+      "utilisation %s with %d tasks: no set within --tolerance %s of it in %llu draws",
       shortest_text(options.utilisation).c_str(), options.n,
       shortest_text(options.tolerance).c_str(),
       static_cast<unsigned long long>(MAX_REDRAWS + 1));

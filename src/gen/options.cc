@@ -56,8 +56,7 @@ bool hyperperiod_fits(int h, const period_range& range, const char* program,
   if (h + divisors.back() > LAST_TIME) {
     std::fprintf(
         err,
-        "%s: --hyperperiod %d: a task with period %d would have a deadline at "
-        "tick %d, beyond 32767; take --periods up to %d or a smaller H\n",
+        "%s: --hyperperiod %d: a task with period %d would have a deadline at tick %d, beyond 32767; take --periods up to %d or a smaller H\n",
         program, h, divisors.back(), h + divisors.back(), LAST_TIME - h);
     return false;
   }

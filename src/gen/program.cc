@@ -110,13 +110,12 @@ int make_batch(gen_options options, const batch& b, std::FILE* out, std::FILE* e
 
 // The whole run of tickplan-gen; its exit status.
 int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  CLI::App app{
-      "Makes random periodic task sets for tickplan: utilisations by "
-      "UUniFast-Discard, integer periods, execution times rounded "
-      "from them and corrected until the set's exact utilisation is "
-      "within the tolerance of the target. The same options give "
-      "the same files everywhere.",
-      PROGRAM};
+  CLI::App app{"Makes random periodic task sets for tickplan: utilisations by "
+               "UUniFast-Discard, integer periods, execution times rounded "
+               "from them and corrected until the set's exact utilisation is "
+               "within the tolerance of the target. The same options give "
+               "the same files everywhere.",
+               PROGRAM};
   gen_options options;
   shape_flags flags;
   batch b;
