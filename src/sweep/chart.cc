@@ -15,7 +15,8 @@ const std::array<test_style, TEST_COUNT> TEST_STYLES = {{
     {"#0072b2", "nabla", true},     // sim-rm: blue
     {"#d55e00", "plus", true},      // sim-edf: vermillion
     {"#cc79a7", "cross", true},     // sim-llf: reddish purple
-    {"#f0e442", "star", true},      // sim-muf: yellow, outlined
+    {"#9e8f00", "star", true},      // sim-muf: a yellow dark enough for 3:1 on white
+    {"#777777", "pentagon", true},  // muf-critical: grey
 }};
 
 namespace {
@@ -101,6 +102,9 @@ std::string marker(const test_style& style, double x, double y) {
   }
   if (shape == "cross") {
     return "<path d=\"M" + point(-4, -4) + "L" + point(4, 4) + "M" + point(-4, 4) + "L" + point(4, -4) + "\"" + stroke + "/>";
+  }
+  if (shape == "pentagon") {
+    return "<polygon points=\"" + point(0, -5) + " " + point(4.76, -1.55) + " " + point(2.94, 4.05) + " " + point(-2.94, 4.05) + " " + point(-4.76, -1.55) + "\"" + fill + outline + "/>";
   }
   // A five-pointed star, outer radius 5.5 and inner 2.3; the corners are
   // written out so that no library's sine decides a byte.

@@ -164,7 +164,7 @@ int merge_shards(const std::vector<std::string>& dirs, const std::string& out_di
   sweep_plan whole = shards->front().plan;
   whole.shard = {};
   std::vector<double> points = sweep_points(whole);
-  acceptance_tally tally = empty_tally(points);
+  acceptance_tally tally = empty_tally(whole);
   uint64_t total = total_sets(whole, points.size());
   std::string text = opening_line(whole) + "\n" + column_line() + "\n";
   uint64_t count = shards->size();

@@ -20,6 +20,7 @@ bool write_output_file(const std::string& dir, const char* name, const std::stri
 bool write_acceptance(const std::string& dir, const sweep_plan& plan,
                       const acceptance_tally& tally, std::FILE* err) {
   return write_output_file(dir, "acceptance.csv", acceptance_csv(tally), err) &&
+         write_output_file(dir, "weighted.csv", weighted_csv(tally), err) &&
          write_output_file(dir, "acceptance.svg", acceptance_svg(tally, chart_title(plan)), err);
 }
 

@@ -17,7 +17,8 @@ std::string chart_title(const sweep_plan& plan);
 bool write_output_file(const std::string& dir, const char* name, const std::string& text,
                        std::FILE* err);
 
-/// Writes acceptance.csv and acceptance.svg; false after a message.
+/// Writes acceptance.csv, weighted.csv and acceptance.svg; false after a
+/// message.
 bool write_acceptance(const std::string& dir, const sweep_plan& plan,
                       const acceptance_tally& tally, std::FILE* err);
 

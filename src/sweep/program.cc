@@ -34,7 +34,7 @@ int sweep_into(const sweep_plan& plan, unsigned threads, const std::string& dir,
     return 1;
   }
   std::vector<double> points = sweep_points(plan);
-  acceptance_tally tally = empty_tally(points);
+  acceptance_tally tally = empty_tally(plan);
   uint64_t count = 0;
   std::fprintf(file, "%s\n%s\n", opening_line(plan).c_str(), column_line().c_str());
   progress_bar bar(err, shard_sets(plan, points.size()), is_terminal(err));

@@ -19,6 +19,7 @@ struct set_row {
   uint64_t index = 0;        ///< within the point, from 1
   uint64_t seed = 0;         ///< tickplan-gen --seed for this set alone
   int n = 0;
+  uint64_t redrawn = 0;      ///< draws that missed the tolerance before it
   set_verdict verdict;
 };
 

@@ -1,4 +1,4 @@
-// The eight tests a sweep applies to every set, and their verdicts.
+// The nine tests a sweep applies to every set, and their verdicts.
 #ifndef TICKPLAN_SWEEP_VERDICTS_H_
 #define TICKPLAN_SWEEP_VERDICTS_H_
 
@@ -10,11 +10,15 @@
 namespace tickplan {
 
 /// How many tests there are.
-inline constexpr std::size_t TEST_COUNT = 8;
+inline constexpr std::size_t TEST_COUNT = 9;
 
 /// The tests' names, in the order of every output.
 inline constexpr std::array<const char*, TEST_COUNT> TEST_NAMES = {
-    "ll", "hyperbolic", "rm-exact", "edf-exact", "sim-rm", "sim-edf", "sim-llf", "sim-muf"};
+    "ll",     "hyperbolic", "rm-exact", "edf-exact",   "sim-rm",
+    "sim-edf", "sim-llf",   "sim-muf",  "muf-critical"};
+
+/// Where the simulation tests start in TEST_NAMES.
+inline constexpr std::size_t FIRST_SIMULATION = 4;
 
 /// What a sweep records of one set.
 struct set_verdict {
@@ -27,10 +31,13 @@ struct set_verdict {
 /// Decides one set; runs on any thread.
 using set_decider = set_verdict (*)(const task_set& set);
 
-/// The real tests: the exact analysis for the first four, and a simulation
+/// The real tests: the exact analysis for the first four, a simulation
 /// under each policy, which passes with no Deadline Failure and no lost
 /// deadline up to MAXTIME (under MUF a HIGH task that does not fit runs
-/// on). Ends through the fail path when a policy refuses the set.
+/// on), and the MUF run once more for its critical set alone, which passes
+/// when no task of that set fails or loses a deadline. Each simulation
+/// stops at the first fault that decides it. Ends through the fail path
+/// when a policy refuses the set.
 set_verdict decide_set(const task_set& set);
 
 }  // namespace tickplan

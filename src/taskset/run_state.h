@@ -135,6 +135,9 @@ struct run_state {
   /// Who hears of the run's events, and what they keep for themselves.
   const event_hooks* events = nullptr;
   void* event_context = nullptr;
+  /// Whether the clock writes each tick's holder into `run_space.timeline`;
+  /// a caller that reads no timeline turns it off.
+  bool keep_timeline = true;
 
   /// Where reports, error messages and answers go and come from.
   std::FILE* out = nullptr;

@@ -143,7 +143,7 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
 TEST(SweepResultsTest, CurvesHaveTheirKnownShapes) {
   sweep_plan plan = small_plan(4, 0.2, 1.6, 0.2, 40);
   std::vector<double> points = sweep_points(plan);
-  acceptance_tally tally = empty_tally(points);
+  acceptance_tally tally = empty_tally(plan);
   std::vector<uint64_t> at_most_one(points.size()), above_one(points.size());
   run_sweep(plan, decide_set, std::max(2u, std::thread::hardware_concurrency()), stderr, [&](const set_row& row) {
     count_row(tally, row);
@@ -292,7 +292,7 @@ TEST_F(SweepProgramTest, BadOptionsNameThemselvesWithStatusTwo) {
 }
 
 TEST(SweepChartTest, OneLineAndMarkerShapePerTestAndTheSameBytesTwice) {
-  acceptance_tally tally = empty_tally({0.5, 0.75, 1.0});
+  acceptance_tally tally = empty_tally(small_plan(3, 0.5, 1.0, 0.25, 10));
   for (std::size_t p = 0; p < 3; ++p) {
     tally.total[p] = 10;
     for (std::size_t k = 0; k < TEST_COUNT; ++k) tally.accepted[p][k] = 10 - p * (k + 1);
