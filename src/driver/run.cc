@@ -68,7 +68,7 @@ int guarded(Body body) {
     status = exit.status;
   } catch (const std::bad_alloc&) {
     try {
-      fail("%s", OUT_OF_MEMORY);
+      fail_out_of_memory();
     } catch (const run_exit& exit) {
       status = exit.status;
     }

@@ -160,7 +160,7 @@ run_result simulate(const task_set& set, char policy_letter, const sim_options& 
     run_loaded_set(hooks_for(options), &c);
     finish_result(result, options);
   } catch (const std::bad_alloc&) {
-    fail("%s", OUT_OF_MEMORY);
+    fail_out_of_memory();
   }
   return result;
 }

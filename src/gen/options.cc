@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "cli/standard_output.h"
 #include "gen/max_time.h"
 #include "taskset/run_state.h"
 
@@ -30,9 +31,7 @@ std::optional<period_range> period_text(const std::string& text) {
 
 // 0 when everything written to `out` got out, else 1 after saying so.
 int flushed(std::FILE* out, std::FILE* err) {
-  if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
-  std::fprintf(err, "Write error on standard output\n");
-  return 1;
+  return check_standard_output(out, err) ? 0 : 1;
 }
 
 }  // namespace

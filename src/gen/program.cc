@@ -3,6 +3,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "cli/memory.h"
+#include "cli/named_file.h"
+#include "cli/standard_output.h"
 #include "gen/decimal.h"
 #include "gen/generate.h"
 #include "gen/options.h"
@@ -59,27 +62,34 @@ int make_batch(gen_options options, const batch& b, std::FILE* out, std::FILE* e
     std::fprintf(err, "tickplan-gen: cannot make --out %s: %s\n", b.out_dir.c_str(), failed.message().c_str());
     return 1;
   }
+  std::string error;
+  if (!b.out_dir.empty() && !check_output_dir(b.out_dir, error)) {
+    std::fprintf(err, "tickplan-gen: cannot write into --out %s: %s\n",
+                 b.out_dir.c_str(), error.c_str());
+    return 1;
+  }
   uint64_t first = options.index;
   uint64_t last = first + b.count - 1;
   for (uint64_t index = first; index <= last; ++index) {
     options.index = index;
     std::string text = task_set_text(generate_set(options).set, "made by " + gen_command(options));
     if (b.out_dir.empty()) {
-      bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-      if (!written || std::fflush(out) != 0 || std::ferror(out)) {
-        std::fprintf(err, "Write error on standard output\n");
-        return 1;
-      }
-    } else if (!write_whole_file((std::filesystem::path(b.out_dir) / file_name(index, last)).string(), text, "tickplan-gen", err)) {
+      if (!write_standard_output(text, out, err)) return 1;
+      continue;
+    }
+    std::string path =
+        (std::filesystem::path(b.out_dir) / file_name(index, last)).string();
+    if (!write_named_file(path, text, named_by::program, error)) {
+      std::fprintf(err, "tickplan-gen: cannot write %s: %s\n", path.c_str(),
+                   error.c_str());
       return 1;
     }
   }
   return 0;
 }
 
-}  // namespace
-
-int gen_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
+// The whole run of tickplan-gen; its exit status.
+int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   CLI::App app{"Makes random periodic task sets for tickplan: utilisations by "
                "UUniFast-Discard, integer periods, execution times rounded "
                "from them. The same options give the same files everywhere.",
@@ -113,6 +123,13 @@ int gen_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
   } catch (const run_exit&) {
     return 1;
   }
+}
+
+}  // namespace
+
+int gen_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  return run_guarded(PROGRAM, out, err,
+                     [&] { return gen_run(argc, argv, out, err); });
 }
 
 }  // namespace tickplan

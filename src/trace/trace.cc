@@ -2,13 +2,15 @@
 
 #include <string>
 
+#include "cli/memory.h"
+#include "cli/named_file.h"
+#include "cli/standard_output.h"
 #include "driver/simulate.h"
 #include "taskset/fail.h"
 #include "taskset/loader.h"
 #include "trace/command_line.h"
 #include "trace/csv.h"
 #include "trace/json.h"
-#include "trace/output_file.h"
 #include "trace/svg.h"
 
 namespace tickplan {
@@ -35,16 +37,12 @@ std::string render(const trace_options& options, const task_set& set,
   return run_svg(set, result, view);
 }
 
-}  // namespace
-
-int run_trace(int argc, const char* const* argv, std::FILE* out,
-              std::FILE* err) {
+// The whole run of tickplan-trace; its exit status.
+int trace(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   parsed_command_line parsed = parse_command_line(argc, argv);
   if (!parsed.run) {
     say(err, parsed.err);
-    if (write_stream(out, parsed.out)) return parsed.status;
-    say(err, "Write error on standard output\n");
-    return -1;
+    return write_standard_output(parsed.out, out, err) ? parsed.status : -1;
   }
   const trace_options& options = parsed.options;
   task_set set;
@@ -66,15 +64,22 @@ int run_trace(int argc, const char* const* argv, std::FILE* out,
   }
   std::string document = render(options, set, result);
   if (options.output.empty() || options.output == "-") {
-    if (write_stream(out, document)) return 0;
-    say(err, "Write error on standard output\n");
-    return -1;
+    return write_standard_output(document, out, err) ? 0 : -1;
   }
   std::string error;
-  if (write_file_whole(options.output, document, error)) return 0;
+  if (write_named_file(options.output, document, named_by::user, error))
+    return 0;
   say(err,
       "tickplan-trace: can't write '" + options.output + "': " + error + "\n");
   return -1;
+}
+
+}  // namespace
+
+int run_trace(int argc, const char* const* argv, std::FILE* out,
+              std::FILE* err) {
+  return run_guarded("tickplan-trace", out, err,
+                     [&] { return trace(argc, argv, out, err); });
 }
 
 }  // namespace tickplan

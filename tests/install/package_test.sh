@@ -88,9 +88,18 @@ field() { dpkg-deb -f "$deb" "$1"; }
 grep -qE '^.+ <[^ >]+@[^ >]+>$' <<<"$(field Maintainer)" || fail "Maintainer: $(field Maintainer)"
 [ -n "$(field Description)" ] || fail "no Description"
 depends=$(field Depends)
-for library in libc6 libstdc++6 libgcc-s1; do
+# Every shared library that an installed program loads comes from a
+# package that Depends names (the programs carry the C++ runtime inside).
+needed=$(for program in $programs; do objdump -p "$prefix/bin/$program" | awk '$1 == "NEEDED" {print $2}'; done | sort -u)
+grep -qx 'libc.so.6' <<<"$needed" || fail "the programs do not load libc.so.6: $needed"
+for soname in $needed; do
+  path=$(ldconfig -p | awk -v s="$soname" '$1 == s && /x86-64|x86_64/ {print $NF; exit}')
+  [ -n "$path" ] || path=$(ldconfig -p | awk -v s="$soname" '$1 == s {print $NF; exit}')
+  [ -n "$path" ] || fail "no library $soname on this machine"
+  library=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null | head -1 | cut -d: -f1 || true)
+  [ -n "$library" ] || fail "no package holds $path, which the programs load"
   tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$library" ||
-    fail "Depends lacks $library: $depends"
+    fail "Depends lacks $library (for $soname): $depends"
 done
 if dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/'; then
   fail "the package holds files outside /usr"
