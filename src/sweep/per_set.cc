@@ -72,8 +72,8 @@ std::string row_line(const set_row& row) {
   return line + "," + std::to_string(row.redrawn);
 }
 
-std::string closing_line(uint64_t count) {
-  return CLOSING + std::to_string(count) + " sets";
+std::string closing_line(uint64_t count, const std::string& digest) {
+  return CLOSING + std::to_string(count) + " sets, sha256 " + digest;
 }
 
 std::optional<set_row> parse_row_line(const std::string& line) {
@@ -93,16 +93,18 @@ std::optional<set_row> parse_row_line(const std::string& line) {
   return row;
 }
 
-std::optional<uint64_t> parse_closing_line(const std::string& line) {
+std::optional<closing> parse_closing_line(const std::string& line) {
   std::string head = CLOSING;
-  std::string tail = " sets";
-  if (line.size() <= head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
-      line.compare(line.size() - tail.size(), tail.size(), tail) != 0) {
-    return std::nullopt;
-  }
-  uint64_t count = 0;
-  if (!number_of(line.substr(head.size(), line.size() - head.size() - tail.size()), count)) return std::nullopt;
-  return count;
+  std::string middle = " sets, sha256 ";
+  constexpr std::size_t DIGITS = 64;
+  if (line.size() <= head.size() + middle.size() + DIGITS || line.compare(0, head.size(), head) != 0) return std::nullopt;
+  std::size_t digest_at = line.size() - DIGITS;
+  std::size_t middle_at = digest_at - middle.size();
+  if (line.compare(middle_at, middle.size(), middle) != 0) return std::nullopt;
+  closing c{0, line.substr(digest_at)};
+  if (c.digest.find_first_not_of("0123456789abcdef") != std::string::npos) return std::nullopt;
+  if (!number_of(line.substr(head.size(), middle_at - head.size()), c.count)) return std::nullopt;
+  return c;
 }
 
 }  // namespace tickplan

@@ -60,7 +60,7 @@ sweep_plan small_plan(int n, double from, double to, double step, uint64_t sets)
 
 std::vector<std::string> row_lines(const sweep_plan& plan, set_decider decide, unsigned threads) {
   std::vector<std::string> lines;
-  run_sweep(plan, decide, threads, stderr, [&](const set_row& row) { lines.push_back(row_line(row)); });
+  run_sweep(plan, decide, {.threads = threads}, stderr, [&](const set_row& row) { lines.push_back(row_line(row)); });
   return lines;
 }
 
@@ -92,9 +92,17 @@ TEST(SweepRunnerTest, AFaultOnAWorkerStopsTheSweepAndIsThrownAgain) {
   std::size_t size = 0;
   std::FILE* err = open_memstream(&text, &size);
   std::size_t rows = 0;
-  EXPECT_THROW(run_sweep(plan, fails_on_one, 8, err, [&](const set_row&) { ++rows; }), run_exit);
+  std::string message;
+  try {
+    run_sweep(plan, fails_on_one, {.threads = 8}, err, [&](const set_row&) { ++rows; });
+  } catch (const sweep_fault& fault) {
+    message = fault.message;
+  }
   std::fclose(err);
-  EXPECT_EQ(std::string(text, size).rfind("refused: n1 U0.1 ", 0), 0u) << std::string(text, size);
+  // The message of the first fault only, for the caller to print once.
+  EXPECT_EQ(message.rfind("refused: n1 U0.1 ", 0), 0u) << message;
+  EXPECT_EQ(message.find("refused", 1), std::string::npos) << message;
+  EXPECT_EQ(std::string(text, size), "");
   EXPECT_LT(rows, 4000u);
   std::free(text);
 }
@@ -107,7 +115,7 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
   std::vector<double> points = sweep_points(plan);
   unsigned threads = std::max(2u, std::thread::hardware_concurrency());
   const sim_options quiet{.timeline = false, .jobs = false, .all_events = false};
-  run_sweep(plan, decide_set, threads, stderr, [&](const set_row& row) {
+  run_sweep(plan, decide_set, {.threads = threads}, stderr, [&](const set_row& row) {
     const auto& a = row.verdict.accepted;
     SCOPED_TRACE(row_line(row));
     EXPECT_LE(a[0], a[1]) << "ll without hyperbolic";
@@ -145,7 +153,7 @@ TEST(SweepResultsTest, CurvesHaveTheirKnownShapes) {
   std::vector<double> points = sweep_points(plan);
   acceptance_tally tally = empty_tally(plan);
   std::vector<uint64_t> at_most_one(points.size()), above_one(points.size());
-  run_sweep(plan, decide_set, std::max(2u, std::thread::hardware_concurrency()), stderr, [&](const set_row& row) {
+  run_sweep(plan, decide_set, {.threads = std::max(2u, std::thread::hardware_concurrency())}, stderr, [&](const set_row& row) {
     count_row(tally, row);
     const std::string& u = row.verdict.utilisation;
     bool fits = std::stoull(u.substr(0, u.find('/'))) <= std::stoull(u.substr(u.find('/') + 1));
@@ -228,7 +236,7 @@ TEST_F(SweepProgramTest, MergedShardsGiveTheWholeSweepsBytes) {
   EXPECT_FALSE(std::filesystem::exists(at("s0/acceptance.csv")));
   std::string shard = testing::read_file(at("s1/per-set.csv"));
   EXPECT_NE(shard.find(" --shard 1/4\n"), std::string::npos);
-  EXPECT_EQ(shard.substr(shard.size() - 20), "\n# complete: 5 sets\n");
+  EXPECT_NE(shard.find("\n# complete: 5 sets, sha256 "), std::string::npos);
 }
 
 TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
@@ -240,12 +248,30 @@ TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
   std::filesystem::create_directories(at("cut"));
   std::string text = testing::read_file(s1 + "/per-set.csv");
   testing::write_file(at("cut/per-set.csv"), text.substr(0, text.rfind("# complete")));
-  std::filesystem::create_directories(at("edited"));
-  std::string edited = text;
-  std::size_t flag = edited.find(",1\n") != std::string::npos ? edited.find(",1\n") : edited.find(",0\n");
-  edited.replace(flag, 3, ",7\n");
-  testing::write_file(at("edited/per-set.csv"), edited);
-
+  // Shards changed after they were written, each in its own directory.
+  auto changed = [&](const std::string& name, const std::string& from, const std::string& to) {
+    std::string edited = text;
+    std::size_t where = edited.find(from);
+    EXPECT_NE(where, std::string::npos) << from;
+    if (where != std::string::npos) edited.replace(where, from.size(), to);
+    std::filesystem::create_directories(at(name));
+    testing::write_file(at(name + "/per-set.csv"), edited);
+    return at(name);
+  };
+  std::string first_row = text.substr(text.find('\n', text.find('\n') + 1) + 1);
+  first_row = first_row.substr(0, first_row.find('\n'));
+  std::string flipped = first_row;
+  flipped[flipped.size() - 3] = flipped[flipped.size() - 3] == '1' ? '0' : '1';  // muf-critical
+  std::string seed_field = first_row.substr(first_row.find(',', first_row.find(',') + 1) + 1);
+  seed_field = seed_field.substr(0, seed_field.find(','));
+  std::string other_seed = std::to_string(std::stoull(seed_field) ^ 1);
+  const std::string flag_flipped = changed("flag", first_row, flipped);
+  const std::string seed_changed = changed("seed", "," + seed_field + ",", "," + other_seed + ",");
+  const std::string row_dropped = changed("dropped", first_row + "\n", "");
+  const std::string redraws_edited = changed("redraws", ",0\n# complete", ",7\n# complete");
+  const std::string text_after = changed("after", text, text + "extra\n");
+  const std::string cut_mid_row = changed("midrow", text, text.substr(0, text.find(first_row) + first_row.size() / 2));
+  const std::string long_line = changed("long", first_row, std::string(100000, '7'));
   std::vector<std::string> huge = base_options();
   huge.insert(huge.end(), {"--shard", "0/1000000000000", "--out", at("huge")});
   ASSERT_EQ(run(huge), 0) << err_;
@@ -255,7 +281,13 @@ TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
       {{s0, s2}, "shard 1/3 is missing"},
       {{s0, s1, s1, s2}, "shard 1/3 is given twice"},
       {{s0, at("cut"), s2}, "incomplete: "},
-      {{s0, at("edited"), s2}, "not the next set of shard 1/3"},
+      {{s0, flag_flipped, s2}, "flag/per-set.csv line 10: the digest of the lines before does not match"},
+      {{s0, redraws_edited, s2}, "redraws/per-set.csv line 10: the digest"},
+      {{s0, seed_changed, s2}, "seed/per-set.csv line 3: not the next set of shard 1/3"},
+      {{s0, row_dropped, s2}, "dropped/per-set.csv line 3: not the next set of shard 1/3"},
+      {{s0, text_after, s2}, "after/per-set.csv line 11: text after the closing line"},
+      {{s0, cut_mid_row, s2}, "midrow/per-set.csv line 3: not the next set"},
+      {{s0, long_line, s2}, "long/per-set.csv line 3: longer than 4096 characters"},
       {{s0, s1, at("other")}, "come from different sweeps"},
       {{s0, s1, at("whole")}, "come from different sweeps"},
       {{s0, s1, at("nothing")}, "cannot be read"},
@@ -268,6 +300,14 @@ TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
     EXPECT_NE(err_.find(r.message), std::string::npos) << err_;
   }
   EXPECT_FALSE(std::filesystem::exists(at("merged")));
+
+  // Onto one of its own shards, under another name too: refused, the
+  // shard as it was.
+  for (const std::string& out : {s1, s1 + "/."}) {
+    EXPECT_EQ(run({"merge", "--out", out, s0, s1, s2}), 2);
+    EXPECT_NE(err_.find("is one of the shards' directories"), std::string::npos) << err_;
+  }
+  EXPECT_EQ(testing::read_file(s1 + "/per-set.csv"), text);
 }
 
 TEST_F(SweepProgramTest, BadOptionsNameThemselvesWithStatusTwo) {
