@@ -18,6 +18,7 @@
 #include "sweep/acceptance.h"
 #include "sweep/chart.h"
 #include "sweep/per_set.h"
+#include "sweep/progress.h"
 #include "sweep/program.h"
 #include "sweep/runner.h"
 #include "taskset/fail.h"
@@ -113,6 +114,7 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
   sweep_plan plan = small_plan(5, 0.6, 1.2, 0.15, 25);
   plan.shape.periods = {4, 120};
   std::vector<double> points = sweep_points(plan);
+  uint64_t covering = 0;
   unsigned threads = std::max(2u, std::thread::hardware_concurrency());
   const sim_options quiet{.timeline = false, .jobs = false, .all_events = false};
   run_sweep(plan, decide_set, {.threads = threads}, stderr, [&](const set_row& row) {
@@ -122,6 +124,14 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
     EXPECT_LE(a[1], a[2]) << "hyperbolic without rm-exact";
     EXPECT_LE(a[2], a[3]) << "rm-exact without edf-exact";
     EXPECT_LE(a[3], a[6]) << "edf-exact without sim-llf";
+    EXPECT_LE(a[7], a[8]) << "sim-muf without muf-critical";
+    if (row.verdict.covers_hyperperiod) {
+      // A run through the whole hyperperiod proves its verdict.
+      EXPECT_EQ(a[4], a[2]) << "sim-rm and rm-exact";
+      EXPECT_EQ(a[5], a[3]) << "sim-edf and edf-exact";
+      EXPECT_EQ(a[6], a[3]) << "sim-llf and edf-exact";
+      ++covering;
+    }
 
     task_set set = generate_set(sweep_set_options(plan, row.utilisation, row.point, row.index)).set;
     set_analysis predicted = analyze(set);
@@ -143,6 +153,35 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
       EXPECT_EQ(edf.events.front().tick, *predicted.edf.first_failure);
     }
   });
+  EXPECT_GT(covering, 20u);
+}
+
+// The stopping runs that the sweep makes end at the first fault that
+// decides them, with the same verdict as a whole run.
+TEST(SweepResultsTest, StoppingRunsEndAtTheirFirstFault) {
+  // Periods 2 and 4, executions 1 and 3: two failures at tick 4.
+  task_set set;
+  set.name = "two at 4";
+  set.max_time = 40;
+  set.tasks = {{"a", true, 2, 1}, {"b", false, 4, 3}};
+  for (char policy : {'r', 'e', 'l', 'm'}) {
+    SCOPED_TRACE(policy);
+    run_result whole = simulate(set, policy, {.timeline = false, .jobs = false, .all_events = false});
+    run_result stopped = simulate(set, policy, {.timeline = false, .jobs = false, .all_events = false, .stop = sim_stop::first_fault});
+    ASSERT_GT(whole.failures + whole.lost, 0);
+    ASSERT_FALSE(stopped.events.empty());
+    EXPECT_EQ(stopped.stopped_at, stopped.events.front().tick);
+    EXPECT_EQ(stopped.events.front().tick, whole.events.front().tick);
+    EXPECT_LT(stopped.failures + stopped.lost, whole.failures + whole.lost);
+  }
+  // Its hyperperiod is 4: a run to tick 3 sees no fault, and covers less.
+  const sim_options counts{.timeline = false, .jobs = false, .all_events = false};
+  set.max_time = 3;
+  EXPECT_FALSE(analyze(set).covers_hyperperiod);
+  EXPECT_EQ(simulate(set, 'e', counts).failures, 0);
+  set.max_time = 4;
+  EXPECT_TRUE(analyze(set).covers_hyperperiod);
+  EXPECT_GT(simulate(set, 'e', counts).failures, 0);
 }
 
 // The curves over a sweep: edf-exact accepts exactly the sets whose exact
@@ -351,6 +390,34 @@ TEST(SweepChartTest, OneLineAndMarkerShapePerTestAndTheSameBytesTwice) {
   }
   EXPECT_EQ(shapes.size(), TEST_COUNT);
   EXPECT_EQ(svg.find("href"), std::string::npos);  // nothing outside the file
+}
+
+TEST(SweepProgressTest, LinesAndTimes) {
+  const std::vector<std::pair<double, std::string>> clocks = {
+      {0, "0:00"}, {59.4, "0:59"}, {59.5, "1:00"}, {61, "1:01"}, {3599, "59:59"}, {3600, "1:00:00"}, {36061, "10:01:01"}};
+  for (const auto& [seconds, text] : clocks) EXPECT_EQ(clock_text(seconds), text) << seconds;
+  EXPECT_EQ(progress_line(50, 200, 10), "[#######-----------------------] 50/200 sets  5 sets/s  0:30 left");
+  EXPECT_EQ(progress_line(0, 200, 0), "[------------------------------] 0/200 sets");
+  EXPECT_EQ(summary_line(24000, 125, "d/per-set.csv, d/acceptance.csv"), "24000 sets in 2:05 (192 sets/s); wrote d/per-set.csv, d/acceptance.csv");
+}
+
+TEST(SweepPlanTest, TheDefaultSweepHasTwentyFourPoints) {
+  std::vector<double> points = sweep_points(sweep_plan{});
+  ASSERT_EQ(points.size(), 24u);
+  EXPECT_EQ(points.front(), 0.05);
+  EXPECT_EQ(points.back(), 1.2);
+}
+
+// Hand-computed: 4 of 4 is [0.510109, 1]; 3 of 10 is [0.107791, 0.603222];
+// 0 of 20 is [0, 0.161125].
+TEST(SweepStatisticsTest, WilsonIntervals) {
+  const struct { uint64_t k, n; double low, high; } table[] = {
+      {4, 4, 0.510109, 1.0}, {3, 10, 0.107791, 0.603222}, {0, 20, 0.0, 0.161125}, {500, 1000, 0.469070, 0.530930}};
+  for (const auto& c : table) {
+    std::array<double, 2> ci = wilson_interval(c.k, c.n);
+    EXPECT_NEAR(ci[0], c.low, 5e-7) << c.k << "/" << c.n;
+    EXPECT_NEAR(ci[1], c.high, 5e-7) << c.k << "/" << c.n;
+  }
 }
 
 }  // namespace
