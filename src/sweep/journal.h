@@ -52,6 +52,8 @@ class journal {
   bool flush();
   /// Closes and removes the journal: the sweep's files are in place.
   void remove();
+  /// Where it is.
+  const std::string& path() const { return path_; }
 
  private:
   std::FILE* file_ = nullptr;

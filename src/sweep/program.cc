@@ -80,15 +80,14 @@ int start_limit() {
   return result.ec == std::errc{} && *result.ptr == '\0' && value >= 0 ? value : -1;
 }
 
-// Feeds a row line, kept from the journal or new, to every place it goes.
+// Feeds a row line, kept from the journal or new, to the journal, the
+// digest and the tally.
 struct row_writer {
-  std::FILE* per_set;
   line_digest& digest;
   acceptance_tally& tally;
   journal* log;
   uint64_t count = 0;
   void add(const std::string& line, const set_row& row) {
-    std::fprintf(per_set, "%s\n", line.c_str());
     digest.add_line(line);
     count_row(tally, row);
     if (log != nullptr) log->add(line);
@@ -96,9 +95,29 @@ struct row_writer {
   }
 };
 
+// Writes per-set.csv from the journal's rows into `file`; false when the
+// journal cannot be read back.
+bool copy_rows(const std::string& journal_path, std::FILE* file, const std::string& opening,
+               const std::string& closing_text) {
+  std::FILE* in = std::fopen(journal_path.c_str(), "rb");
+  if (in == nullptr) return false;
+  std::fprintf(file, "%s\n%s\n", opening.c_str(), column_line().c_str());
+  // The journal's first line is the opening line; the rest are the rows.
+  int c;
+  while ((c = std::getc(in)) != EOF && c != '\n') {}
+  char buffer[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) std::fwrite(buffer, 1, got, file);
+  bool read = !std::ferror(in);
+  std::fclose(in);
+  std::fprintf(file, "%s\n", closing_text.c_str());
+  return read;
+}
+
 // Runs the plan and writes its files into `dir`: per-set.csv always, the
 // acceptance files only for the whole sweep, all renamed into place
-// together at the end. The exit status.
+// together at the end. While it runs only the journal grows, so that a
+// sweep killed leaves no temporary file. The exit status.
 int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume, const std::string& dir, std::FILE* err) {
   stop_signals signals;
   if (!make_output_dir(dir, err)) return 1;
@@ -110,26 +129,21 @@ int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume, 
   journal log;
   if (!log.start(dir, opening, kept, err)) return 1;
 
-  std::vector<output_file> files;
-  if (!open_output(dir, "per-set.csv", files, err)) return 1;
   acceptance_tally tally = empty_tally(plan);
   line_digest digest;
-  std::FILE* file = files[0].stream();
-  for (const std::string& line : {opening, column_line()}) {
-    std::fprintf(file, "%s\n", line.c_str());
-    digest.add_line(line);
-  }
-  row_writer writer{file, digest, tally, nullptr};
-  std::vector<double> points = sweep_points(plan);
+  digest.add_line(opening);
+  digest.add_line(column_line());
+  row_writer writer{digest, tally, nullptr};
   for (uint64_t k = 0; k < kept.size(); ++k) {
     set_row row = *parse_row_line(kept[k]);
     row.point = (plan.shard.index + k * plan.shard.count) / plan.sets;
     writer.add(kept[k], row);
   }
+  kept.clear();
   writer.log = &log;
-  uint64_t total = shard_sets(plan, points.size());
+  uint64_t total = shard_sets(plan, sweep_points(plan).size());
   sweep_control control = asked;
-  control.start = kept.size();
+  control.start = writer.count;
   control.stop = &stop_requested;
   progress_bar bar(err, total, is_terminal(err));
   bool whole = false;
@@ -145,19 +159,25 @@ int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume, 
     std::fputs(message.c_str(), err);
     return fault.status == 2 ? 2 : 1;
   }
+  bar.finish(writer.count);
   if (!whole) {
-    bar.finish(writer.count);
     log.flush();
     int signal_number = stop_signal.load();
     std::fprintf(err, "tickplan-sweep: stopped by %s after %llu of %llu sets; run the same command with --resume to go on from there\n", signal_number == SIGINT ? "SIGINT" : "SIGTERM", static_cast<unsigned long long>(writer.count), static_cast<unsigned long long>(total));
     return 128 + signal_number;
   }
-  std::fprintf(file, "%s\n", closing_line(writer.count, digest.hex()).c_str());
-  if (plan.shard.count == 1 && !add_acceptance(dir, plan, tally, files, err)) return 1;
-  if (!log.flush() || !commit_outputs(files, err)) {
-    bar.finish(writer.count);
+  if (!log.flush()) {
+    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", log.path().c_str(), std::strerror(errno));
     return 1;
   }
+  std::vector<output_file> files;
+  if (!open_output(dir, "per-set.csv", files, err)) return 1;
+  if (!copy_rows(log.path(), files[0].stream(), opening, closing_line(writer.count, digest.hex()))) {
+    std::fprintf(err, "tickplan-sweep: cannot read back %s: %s\n", log.path().c_str(), std::strerror(errno));
+    return 1;
+  }
+  if (plan.shard.count == 1 && !add_acceptance(dir, plan, tally, files, err)) return 1;
+  if (!commit_outputs(files, err)) return 1;
   log.remove();
   bar.summary(writer.count, output_names(files));
   return 0;
