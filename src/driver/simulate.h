@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "taskset/run_state.h"
 #include "taskset/task_set.h"
 
 namespace tickplan {
@@ -52,10 +53,14 @@ struct run_result {
   int ctx_switches = 0;
   int failures = 0;               ///< "Deadline Failure" lines
   int lost = 0;                   ///< "will lose its deadline" lines
-  std::string critical_set;       ///< MUF: letters of the critical set
-  std::string rejected;           ///< MUF: HIGH tasks that did not fit
-  int critical_faults = 0;        ///< MUF: failures and lost lines of the critical set
-  int16_t stopped_at = -1;        ///< the tick a stop option ended the run, or -1
+  /// The verdict of the policy's test, as its verdict line states it.
+  schedulability verdict = schedulability::none;
+  /// Under a policy with a critical set (`has_critical_set`): the letters
+  /// of the set, and the HIGH tasks that did not fit.
+  std::string critical_set;
+  std::string rejected;
+  int critical_faults = 0;  ///< failures and lost lines of the critical set
+  int16_t stopped_at = -1;  ///< the tick a stop option ended the run, or -1
 };
 
 /// When a run may end before MAXTIME: never, at the first failure or lost

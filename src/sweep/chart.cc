@@ -7,17 +7,22 @@
 
 namespace tickplan {
 
-const std::array<test_style, TEST_COUNT> TEST_STYLES = {{
-    {"#000000", "circle", false},   // ll: black
-    {"#e69f00", "square", false},   // hyperbolic: orange
-    {"#56b4e9", "triangle", false}, // rm-exact: sky blue
-    {"#009e73", "diamond", false},  // edf-exact: bluish green
-    {"#0072b2", "nabla", true},     // sim-rm: blue
-    {"#d55e00", "plus", true},      // sim-edf: vermillion
-    {"#cc79a7", "cross", true},     // sim-llf: reddish purple
-    {"#9e8f00", "star", true},      // sim-muf: a yellow dark enough for 3:1 on white
-    {"#777777", "pentagon", true},  // muf-critical: grey
-}};
+// The analysis's tests here, the simulations' from the policy table.
+const std::array<test_style, TEST_COUNT> TEST_STYLES = [] {
+  std::array<test_style, TEST_COUNT> styles = {{
+      {"#000000", "circle", false},    // ll: black
+      {"#e69f00", "square", false},    // hyperbolic: orange
+      {"#56b4e9", "triangle", false},  // rm-exact: sky blue
+      {"#009e73", "diamond", false},   // edf-exact: bluish green
+  }};
+  for (std::size_t k = 0; k < POLICY_COUNT; ++k) {
+    styles[ANALYSIS_TESTS.size() + k] = {POLICIES[k].chart_colour,
+                                         POLICIES[k].chart_marker, true};
+  }
+  // A critical set's test: grey, one shape for all, as there is one.
+  for (std::size_t k = FIRST_CRITICAL; k < TEST_COUNT; ++k) styles[k] = {"#777777", "pentagon", true};
+  return styles;
+}();
 
 namespace {
 

@@ -47,7 +47,10 @@ set_row make_row(const sweep_plan& plan, const std::vector<double>& points,
   gen_options options = sweep_set_options(plan, row.utilisation, row.point, row.index);
   row.seed = options.seed;
   row.n = options.n;
-  row.verdict = decide(generate_set(options).set);
+  gen_outcome made = generate_set(options);
+  if (made.status != 0) throw sweep_fault{made.status, "tickplan-sweep: " + made.message + "\n"};
+  row.redrawn = made.made.redrawn;
+  row.verdict = decide(made.made.set);
   return row;
 }
 
@@ -108,7 +111,8 @@ unsigned start_helpers(block& b, unsigned wanted, int limit, std::vector<std::th
   return wanted;
 }
 
-// Throws the block's fault as a sweep_fault.
+// Throws the block's fault as a sweep_fault, the fail path's message with
+// it; a sweep_fault goes on as it is.
 [[noreturn]] void throw_fault(block& b) {
   try {
     std::rethrow_exception(b.fault);

@@ -64,6 +64,8 @@ grep -qx tickplan <<<"$programs" || fail "the build made no tickplan"
   done
   echo share/man/man5/tickplan.5.gz
   echo share/doc/tickplan/README.md
+  echo share/doc/tickplan/LICENSE
+  echo share/doc/tickplan/copyright
   (cd "$src/examples" && find . -name '*.tp' -printf 'share/doc/tickplan/examples/%P\n')
 } | sort >"$scratch/expected.list"
 (cd "$prefix" && find . -type f -printf '%P\n' | sort) >"$scratch/installed.list"
@@ -75,6 +77,21 @@ done
 gzip -t "$prefix"/share/man/man*/*.gz || fail "a manual page is not a valid gzip file"
 diff -r "$src/examples" "$prefix/share/doc/tickplan/examples" >&2 ||
   fail "the installed examples differ from examples/"
+
+# The licence, as it is and as the package's copyright file in Debian's
+# machine-readable format, whose License field is the licence's terms.
+cmp -s "$src/LICENSE" "$prefix/share/doc/tickplan/LICENSE" || fail "the installed LICENSE differs"
+copyright=$prefix/share/doc/tickplan/copyright
+[ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file does not start with the format's Format field"
+! grep -vnE '^([A-Z][A-Za-z-]*: .+| .+|)$' "$copyright" >&2 ||
+  fail "the copyright file has lines that are neither a field, a continuation nor a blank"
+holder=$(sed -n 's/^Copyright (c) //p' "$src/LICENSE")
+grep -qxF "Copyright: $holder" "$copyright" || fail "the copyright file lacks Copyright: $holder"
+grep -qx 'Files: \*' "$copyright" || fail "the copyright file has no Files: * paragraph"
+terms=$(sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')
+[ "$terms" = "$(sed -n '/^Permission is hereby granted/,$p' "$src/LICENSE")" ] ||
+  fail "the copyright file's License: Expat field is not the text of LICENSE"
 
 step "cpack" sh -c 'cd "$1" && cpack -G DEB' sh "$build"
 debs=("$build"/tickplan_*.deb)

@@ -133,7 +133,9 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
       ++covering;
     }
 
-    task_set set = generate_set(sweep_set_options(plan, row.utilisation, row.point, row.index)).set;
+    task_set set = generate_set(sweep_set_options(plan, row.utilisation,
+                                                  row.point, row.index))
+                       .made.set;
     set_analysis predicted = analyze(set);
     run_result rm = simulate(set, 'r', quiet);
     run_result edf = simulate(set, 'e', quiet);
