@@ -23,6 +23,11 @@ with_signals() {
   exec python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' "$@"
 }
 
+# Waits until the sweep into the folder has started: its journal is there.
+started() {
+  for _ in $(seq 200); do [ -s "$1/.tickplan-sweep.journal" ] && return; sleep 0.02; done
+}
+
 # Big enough to take a second or two on two threads.
 options=(-n 6 --from 0.1 --to 1.1 --step 0.2 --sets 150 --seed 77 --periods 5:400 --threads 2)
 
@@ -60,7 +65,8 @@ same_as_reference killed "killed $kills times and resumed"
 for signal in INT TERM; do
   with_signals "$sweep" "${options[@]}" --out "stop$signal" 2>"stop$signal.err" &
   pid=$!
-  sleep 0.4
+  started "stop$signal"
+  sleep 0.2
   kill -"$signal" "$pid"
   wait "$pid"
   status=$?
@@ -76,7 +82,8 @@ done
 # A journal from other options is refused.
 with_signals "$sweep" "${options[@]}" --out other 2>/dev/null &
 pid=$!
-sleep 0.4
+started other
+sleep 0.2
 kill -INT "$pid"
 wait "$pid"
 "$sweep" "${options[@]/77/78}" --resume --out other 2>other.err
