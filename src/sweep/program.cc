@@ -13,6 +13,7 @@
 
 #include "cli/memory.h"
 #include "cli/named_file.h"
+#include "cli/numbers.h"
 #include "gen/options.h"
 #include "sweep/acceptance.h"
 #include "sweep/digest.h"
@@ -191,7 +192,9 @@ int merge_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
   std::vector<std::string> dirs;
   std::string out_dir = ".";
   app.add_option("dirs", dirs, "the shards' output directories")->required()->type_name("DIR");
-  app.add_option("--out", out_dir, "where to write the results (default .)")->type_name("DIR");
+  add_name_option(app, "--out", out_dir, "a directory name",
+                  "where to write the results (default .)")
+      ->type_name("DIR");
   int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
   if (status >= 0) return status;
   return merge_shards(dirs, out_dir, err);
@@ -213,9 +216,13 @@ int sweep_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   control.start_limit = start_limit();
   bool resume = false;
   std::string out_dir = ".";
-  app.add_option("--threads", control.threads, "threads to use (default: one per core)")->check(CLI::Range(1u, 1024u));
+  add_whole_option(app, "--threads", control.threads, 1u, 1024u,
+                   "threads to use (default: one per core)");
+  add_name_option(app, "--out", out_dir, "a directory name",
+                  "where to write per-set.csv, acceptance.csv, "
+                  "weighted.csv and acceptance.svg (default .)")
+      ->type_name("DIR");
   app.add_flag("--resume", resume, "go on from the journal that an interrupted sweep with the same options left in --out");
-  app.add_option("--out", out_dir, "where to write per-set.csv, acceptance.csv and acceptance.svg (default .)")->type_name("DIR");
   app.set_version_flag("--version", std::string(PROGRAM) + " " + TICKPLAN_VERSION);
   int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
   if (status >= 0) return status;
