@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "sweep/output.h"
 #include "sweep/per_set.h"
@@ -116,6 +117,11 @@ bool journal::start(const std::string& dir, const std::string& opening,
   unlink(temp.c_str());
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   file_ = fd < 0 ? nullptr : fdopen(fd, "wb");
+  if (file_ == nullptr && errno == ENOMEM) {
+    close(fd);
+    unlink(temp.c_str());
+    throw std::bad_alloc();
+  }
   if (file_ == nullptr) {
     std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", temp.c_str(), std::strerror(errno));
     if (fd >= 0) close(fd);

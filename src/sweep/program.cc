@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <thread>
 
 #include "cli/memory.h"
@@ -101,6 +102,7 @@ struct row_writer {
 bool copy_rows(const std::string& journal_path, std::FILE* file, const std::string& opening,
                const std::string& closing_text) {
   std::FILE* in = std::fopen(journal_path.c_str(), "rb");
+  if (in == nullptr && errno == ENOMEM) throw std::bad_alloc();
   if (in == nullptr) return false;
   std::fprintf(file, "%s\n%s\n", opening.c_str(), column_line().c_str());
   // The journal's first line is the opening line; the rest are the rows.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -77,6 +78,13 @@ struct message_buffer {
 // the sweep is interrupted. `report` runs on the calling thread only.
 void work(block& b, const progress_sink* report) {
   message_buffer messages;
+  if (messages.stream == nullptr) {
+    // Only memory can be short here; the caller ends with its message.
+    std::lock_guard<std::mutex> hold(b.fault_lock);
+    if (!b.fault) b.fault = std::make_exception_ptr(std::bad_alloc());
+    b.stop.store(true);
+    return;
+  }
   begin_run({nullptr, messages.stream, nullptr});
   for (;;) {
     if (b.stop.load() || (b.interrupt != nullptr && b.interrupt->load())) return;
