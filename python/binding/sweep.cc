@@ -50,23 +50,7 @@ struct block {
 };
 
 void decide(block& b, uint64_t k) {
-  uint64_t global = b.first + k;
-  set_row& row = b.rows[k];
-  row.point = global / b.plan->sets;
-  row.index = global % b.plan->sets + 1;
-  row.utilisation = (*b.points)[row.point];
-  gen_options options =
-      sweep_set_options(*b.plan, row.utilisation, row.point, row.index);
-  row.seed = options.seed;
-  row.n = options.n;
-  gen_outcome made = generate_set(options);
-  if (made.status != 0) {
-    std::fprintf(b.err, "%s\n", made.message.c_str());
-    throw run_exit{made.status};
-  }
-  task_set& set = made.made.set;
-  row.verdict = decide_set(set);
-  if (b.keep_sets) b.sets[k] = std::move(set);
+  b.rows[k] = make_row(*b.plan, *b.points, decide_set, b.first + k, b.keep_sets ? &b.sets[k] : nullptr);
 }
 
 void work(block& b) {
@@ -147,6 +131,14 @@ void run_block(block& b, unsigned threads, uint64_t total,
   join_all();
 }
 
+// The message without the program's name and the line end.
+std::string without_program(std::string message) {
+  std::string program = "tickplan-sweep: ";
+  if (message.compare(0, program.size(), program) == 0) message.erase(0, program.size());
+  if (!message.empty() && message.back() == '\n') message.pop_back();
+  return message;
+}
+
 // The fields of the row's per-set.csv line.
 py::list row_fields(const set_row& row) {
   std::string line = row_line(row);
@@ -186,6 +178,8 @@ py::list run_points(const std::vector<std::string>& shape,
     if (b.fault) {
       try {
         std::rethrow_exception(b.fault);
+      } catch (const sweep_fault& fault) {
+        throw py::value_error(without_program(fault.message));
       } catch (const run_exit&) {
         std::string message = err.text();
         if (!message.empty() && message.back() == '\n') message.pop_back();
@@ -214,6 +208,10 @@ void bind_sweep(py::module_& m) {
   m.def(
       "sweep_columns", [] { return column_line(); },
       "The column line of per-set.csv.");
+  m.def(
+      "sweep_tests",
+      [] { return std::vector<std::string>(TEST_NAMES.begin(), TEST_NAMES.end()); },
+      "The built-in tests' names, in the order of the columns.");
   m.def("sweep_set_seed", &sweep_set_seed, py::arg("seed"), py::arg("point"),
         py::arg("index"));
   m.def("run_sweep", &run_points, py::arg("shape"), py::arg("points"),

@@ -527,7 +527,7 @@ _BUILT_IN = None
 def _built_in_tests() -> list[str]:
     global _BUILT_IN
     if _BUILT_IN is None:
-        _BUILT_IN = _core.sweep_columns().split(",")[7:]
+        _BUILT_IN = list(_core.sweep_tests())
     return _BUILT_IN
 
 

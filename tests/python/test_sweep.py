@@ -28,7 +28,7 @@ def test_a_python_test_sees_each_set_once_in_order():
     for ts, row in zip(seen, rows):
         assert ts == tickplan.generate(4, row["point"], seed=row["seed"])
         assert row["fits_twice"] == (2 * sum(t.exec_time / t.period for t in ts.tasks) <= 1)
-    assert list(rows[0])[-2:] == ["edf-exact", "fits_twice"]
+    assert list(rows[0])[-1] == "fits_twice" and "edf-exact" in rows[0]
     assert "sim-rm" not in rows[0]
 
 
