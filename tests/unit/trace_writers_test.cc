@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/text.h"
 #include "driver/simulate.h"
 #include "trace/axis.h"
 #include "trace/csv.h"
@@ -17,7 +18,6 @@
 #include "trace/runs.h"
 #include "trace/sink.h"
 #include "trace/svg.h"
-#include "trace/text.h"
 
 namespace tickplan {
 namespace {
