@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/numbers.h"
 #include "policies/policy_table.h"
 #include "trace/columns.h"
 
@@ -94,15 +95,15 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
                        std::string("tickplan-trace ") + TICKPLAN_VERSION);
   app.add_option("--format", options.format, "svg (the default), csv or json")
       ->check(CLI::IsMember({"svg", "csv", "json"}));
-  app.add_option("--from", options.from, "first tick drawn (svg)")
-      ->check(CLI::Range(0, 32766));
-  app.add_option("--to", options.to, "last tick drawn, inclusive (svg)")
-      ->check(CLI::Range(0, 32766));
-  app.add_option("--width", options.width,
-                 "pixels of timeline at most (svg, default 1600)")
-      ->check(CLI::Range(100, 100000));
-  app.add_option("-o", options.output,
-                 "write to OUT instead of standard output")
+  add_whole_option(app, "--from", options.from, 0, 32766,
+                   "first tick drawn (svg)");
+  add_whole_option(app, "--to", options.to, 0, 32766,
+                   "last tick drawn, inclusive (svg)");
+  add_whole_option(app, "--width", options.width, 100, 100000,
+                   "pixels of timeline at most (svg, default 1600)");
+  add_name_option(app, "-o", options.output,
+                  "a file name, or - for standard output",
+                  "write to OUT instead of standard output")
       ->type_name("OUT");
 
   std::vector<std::string> rest(
