@@ -82,7 +82,7 @@ void init_run(int argc, char** argv) {
   choose_policy(argv[1]);
   print_initializing();
 
-  if (!load_task_set(argv[2])) fail("Couldn't load test set");
+  load_task_set(argv[2]);
   check_loaded_set();
 }
 

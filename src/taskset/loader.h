@@ -11,7 +11,7 @@ namespace tickplan {
 
 /// Reads the task-set file into the run state and the task table and
 /// confirms it on the output stream; ends the run on every fault it finds.
-bool load_task_set(const char* file_name);
+void load_task_set(const char* file_name);
 
 /// Reads the open stream as the task-set file `file_name` (the name its
 /// messages show) into the run state; closes it.
