@@ -88,7 +88,6 @@ void load_task_set(const char* file_name) {
   if (file == nullptr && errno == ENOMEM) fail_out_of_memory();
   if (file == nullptr) fail("Can't open configuration file %s\n", file_name);
   load_task_stream(file, file_name);
-  return true;
 }
 
 void load_task_stream(std::FILE* file, const char* file_name) {
