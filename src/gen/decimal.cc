@@ -34,10 +34,4 @@ std::string ratio_text(uint64_t part, uint64_t whole, int places) {
   return decimal_text(ratio, places);
 }
 
-std::string shortest_text(double value) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
 }  // namespace tickplan

@@ -4,7 +4,7 @@
 set -u
 src=$1
 declare -A level=(
-  [taskset]=0 [skiplist]=1 [report]=1 [policies]=2 [driver]=3
+  [numtext]=0 [taskset]=0 [skiplist]=1 [report]=1 [policies]=2 [driver]=3
   [analysis]=4 [gen]=4 [trace]=4 [analyze]=5 [sweep]=5
 )
 bad=0
