@@ -1,0 +1,157 @@
+// The engine of the browser page: tickplan's reader, simulation, report and
+// tickplan-trace's writers behind a small C interface for JavaScript. The
+// page keeps no rule of its own; every text it shows comes from here.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "driver/run.h"
+#include "driver/simulate.h"
+#include "taskset/fail.h"
+#include "taskset/loader.h"
+#include "taskset/scanner.h"
+#include "trace/csv.h"
+#include "trace/json.h"
+#include "trace/palette.h"
+#include "trace/svg.h"
+
+namespace {
+
+using namespace tickplan;
+
+// All that the last calls left for JavaScript to read.
+struct engine_state {
+  std::string file_name;  // as the page opened it, in the engine's folder
+  task_set set;
+  run_result result;
+  bool ran = false;
+  std::string text;       // the last text handed out
+  int line = 0;           // the line of the last refusal, 0 for none
+};
+
+engine_state engine;
+
+// A stream that gathers what is written to it in memory.
+struct memory_stream {
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE* file = open_memstream(&bytes, &size);
+
+  // Returns everything written so far.
+  std::string text() {
+    std::fflush(file);
+    return std::string(bytes, size);
+  }
+  ~memory_stream() {
+    std::fclose(file);
+    std::free(bytes);
+  }
+};
+
+// Writes the set's text under its name into a folder of its own, the
+// working folder, so that the programs' code reads it by the name a user
+// gave; returns false when the file could not be written.
+bool store_file(const char* name, const char* text) {
+  mkdir("/sets", 0755);
+  if (chdir("/sets") != 0) return false;
+  std::FILE* file = std::fopen(name, "wb");
+  if (file == nullptr) return false;
+  std::string body = text;
+  bool written = std::fwrite(body.data(), 1, body.size(), file) == body.size();
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Stores the set's text as the file `name` and reads it as tickplan does;
+// returns 0, or -1 with the reader's message left as the text and its line.
+EMSCRIPTEN_KEEPALIVE int tp_open(const char* name, const char* text) {
+  engine = engine_state{};
+  engine.file_name = name;
+  if (!store_file(name, text)) {
+    engine.text = std::string("Can't open configuration file ") + name + "\n";
+    return -1;
+  }
+  memory_stream err;
+  try {
+    engine.set = read_task_set(name, err.file);
+  } catch (const run_exit& e) {
+    engine.text = err.text();
+    engine.line = scan_line_number();
+    return e.status;
+  }
+  return 0;
+}
+
+// Runs the open set under the policy as tickplan-trace does (no question
+// under MUF); returns 0, or -1 with tickplan's message as the text.
+EMSCRIPTEN_KEEPALIVE int tp_simulate(char policy) {
+  memory_stream err;
+  sim_options what;
+  what.all_events = false;
+  what.err = err.file;
+  engine.ran = false;
+  try {
+    engine.result = simulate(engine.set, policy, what);
+  } catch (const run_exit& e) {
+    engine.text = err.text();
+    return e.status;
+  }
+  engine.ran = true;
+  return 0;
+}
+
+// Leaves as the text tickplan-trace's document of the last run: 'j' JSON,
+// 'c' CSV, 's' the SVG of every tick; returns -1 when no run is there.
+EMSCRIPTEN_KEEPALIVE int tp_document(char format) {
+  if (!engine.ran) return -1;
+  if (format == 'j') {
+    engine.text = run_json(engine.set, engine.result);
+  } else if (format == 'c') {
+    engine.text = jobs_csv(engine.set, engine.result);
+  } else {
+    svg_view view;
+    view.to = engine.set.max_time;
+    engine.text = run_svg(engine.set, engine.result, view);
+  }
+  return 0;
+}
+
+// Leaves as the text what `tickplan -X FILE` prints on standard output for
+// the open file with the answer y on standard input; returns its status.
+EMSCRIPTEN_KEEPALIVE int tp_report(char policy) {
+  memory_stream out;
+  memory_stream err;
+  char answer[] = "y\n";
+  std::FILE* in = fmemopen(answer, 2, "r");
+  std::string option = std::string("-") + policy;
+  std::string file = engine.file_name;
+  char* argv[] = {const_cast<char*>("tickplan"), option.data(), file.data(), nullptr};
+  int status = run_program(3, argv, {out.file, err.file, in});
+  std::fclose(in);
+  engine.text = out.text();
+  return status;
+}
+
+// Leaves as the text tickplan-trace's colours, as a JSON object: the
+// task fills in file order (the cycle that repeats) and the two marks.
+EMSCRIPTEN_KEEPALIVE void tp_palette() {
+  std::string tasks;
+  for (std::size_t i = 0; i < 6; ++i) tasks += std::string(i ? "," : "") + "\"" + task_colour(i) + "\"";
+  engine.text = "{\"tasks\":[" + tasks + "],\"miss\":\"" + MISS_COLOUR + "\",\"lost\":\"" + LOST_COLOUR + "\"}";
+}
+
+// The last text handed out and its size in bytes.
+EMSCRIPTEN_KEEPALIVE const char* tp_text() { return engine.text.c_str(); }
+EMSCRIPTEN_KEEPALIVE int tp_text_size() { return static_cast<int>(engine.text.size()); }
+
+// The line of the file that the last refusal names, 0 for none.
+EMSCRIPTEN_KEEPALIVE int tp_error_line() { return engine.line; }
+
+}  // extern "C"
