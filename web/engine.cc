@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "driver/run.h"
 #include "driver/simulate.h"
@@ -31,6 +32,7 @@ struct engine_state {
   bool ran = false;
   std::string text;       // the last text handed out
   int line = 0;           // the line of the last refusal, 0 for none
+  std::vector<int> lines; // the file line of each task
 };
 
 engine_state engine;
@@ -81,6 +83,7 @@ EMSCRIPTEN_KEEPALIVE int tp_open(const char* name, const char* text) {
   memory_stream err;
   try {
     engine.set = read_task_set(name, err.file);
+    engine.lines = loaded_task_lines();
   } catch (const run_exit& e) {
     engine.text = err.text();
     engine.line = scan_line_number();
@@ -150,6 +153,14 @@ EMSCRIPTEN_KEEPALIVE void tp_palette() {
 // The last text handed out and its size in bytes.
 EMSCRIPTEN_KEEPALIVE const char* tp_text() { return engine.text.c_str(); }
 EMSCRIPTEN_KEEPALIVE int tp_text_size() { return static_cast<int>(engine.text.size()); }
+
+// Leaves as the text the file line of each task of the open set, in file
+// order, as a JSON array.
+EMSCRIPTEN_KEEPALIVE void tp_task_lines() {
+  std::string text;
+  for (int line : engine.lines) text += (text.empty() ? "" : ",") + std::to_string(line);
+  engine.text = "[" + text + "]";
+}
 
 // The line of the file that the last refusal names, 0 for none.
 EMSCRIPTEN_KEEPALIVE int tp_error_line() { return engine.line; }

@@ -10,6 +10,12 @@ function text() {
   return engine.UTF8ToString(engine._tp_text(), engine._tp_text_size());
 }
 
+// The last text's bytes exactly as the engine wrote them.
+function bytes() {
+  const start = engine._tp_text();
+  return engine.HEAPU8.slice(start, start + engine._tp_text_size());
+}
+
 function call(name, types, args) {
   return engine.ccall(name, 'number', types, args);
 }
@@ -43,16 +49,18 @@ function handle(request) {
     }
     const simulated = performance.now() - started;
     engine._tp_palette();
-    return { runs, palette: text(), simulated };
+    const palette = text();
+    engine._tp_task_lines();
+    return { runs, palette, lines: JSON.parse(text()), simulated };
   }
   if (request.kind === 'report') {
     const status = call('tp_report', ['number'], [code(request.policy)]);
-    return { report: text(), status };
+    return { report: text(), bytes: bytes(), status };
   }
   if (request.kind === 'document') {
     call('tp_simulate', ['number'], [code(request.policy)]);
     call('tp_document', ['number'], [code(request.format)]);
-    return { document: text() };
+    return { bytes: bytes() };
   }
   return { refused: { message: 'unknown request', line: 0 } };
 }
