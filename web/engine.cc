@@ -3,6 +3,8 @@
 // page keeps no rule of its own; every text it shows comes from here.
 #include <emscripten/emscripten.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,6 +35,7 @@ struct engine_state {
   std::string text;       // the last text handed out
   int line = 0;           // the line of the last refusal, 0 for none
   std::vector<int> lines; // the file line of each task
+  std::vector<int16_t> packed;  // the last packed jobs or events
 };
 
 engine_state engine;
@@ -149,6 +152,59 @@ EMSCRIPTEN_KEEPALIVE void tp_palette() {
   for (std::size_t i = 0; i < 6; ++i) tasks += std::string(i ? "," : "") + "\"" + task_colour(i) + "\"";
   engine.text = "{\"tasks\":[" + tasks + "],\"miss\":\"" + MISS_COLOUR + "\",\"lost\":\"" + LOST_COLOUR + "\"}";
 }
+
+// Leaves as the text the last run's set, policy, counts and tasks as a
+// JSON object; the jobs and events, far too many for JSON in a long run,
+// come packed (tp_jobs, tp_events). Returns -1 when no run is there.
+EMSCRIPTEN_KEEPALIVE int tp_summary() {
+  if (!engine.ran) return -1;
+  const run_result& result = engine.result;
+  nlohmann::ordered_json tasks = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < engine.set.tasks.size(); ++i) {
+    const task_spec& t = engine.set.tasks[i];
+    tasks.push_back({{"letter", std::string(1, task_letter(i))}, {"name", t.name}, {"critical", t.critical},
+                     {"period", t.period}, {"exec_time", t.exec_time},
+                     {"rejected_from_critical_set", result.rejected.find(task_letter(i)) != std::string::npos}});
+  }
+  nlohmann::ordered_json summary = {{"set", engine.set.name},       {"policy", std::string(1, result.policy)},
+                                    {"max_time", engine.set.max_time}, {"context_switches", result.ctx_switches},
+                                    {"critical_set", result.critical_set}, {"tasks", tasks}};
+  engine.text = summary.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return 0;
+}
+
+// Leaves as the text the last run's timeline, one letter a tick, Z idle.
+EMSCRIPTEN_KEEPALIVE void tp_timeline() { engine.text = engine.result.timeline; }
+
+// Packs the last run's jobs, ten numbers each: the task's index, instance,
+// release, deadline, start, finish, executed, preemptions, outcome (0 met,
+// 1 missed, 2 pending) and lost_at, -1 for a tick that does not apply;
+// returns where they start (tp_packed_size numbers).
+EMSCRIPTEN_KEEPALIVE const int16_t* tp_jobs() {
+  engine.packed.clear();
+  for (const job& j : engine.result.jobs) {
+    engine.packed.insert(engine.packed.end(), {static_cast<int16_t>(j.task - 'a'), j.instance, j.release, j.deadline,
+                                               j.start, j.finish, j.executed, j.preemptions,
+                                               static_cast<int16_t>(j.outcome), j.lost_at});
+  }
+  return engine.packed.data();
+}
+
+// Packs the last run's failure and lost events in their order, four numbers
+// each: the tick, the kind (0 failure, 1 lost), the task's index and the
+// instance; returns where they start.
+EMSCRIPTEN_KEEPALIVE const int16_t* tp_events() {
+  engine.packed.clear();
+  for (const run_event& e : engine.result.events) {
+    if (e.kind != event_kind::failure && e.kind != event_kind::lost) continue;
+    engine.packed.insert(engine.packed.end(), {e.tick, static_cast<int16_t>(e.kind == event_kind::lost),
+                                               static_cast<int16_t>(e.task - 'a'), e.instance});
+  }
+  return engine.packed.data();
+}
+
+// How many numbers the last packing holds.
+EMSCRIPTEN_KEEPALIVE int tp_packed_size() { return static_cast<int>(engine.packed.size()); }
 
 // The last text handed out and its size in bytes.
 EMSCRIPTEN_KEEPALIVE const char* tp_text() { return engine.text.c_str(); }

@@ -43,16 +43,25 @@ const page = {
   lastDrawMs: 0,
   labels: [], // every text drawn on the charts: {chart, x, y, width, height, text}
   drawPending: false,
+  runsDone: 0, // runs shown so far, for tests that wait for the next
+  refusalsDone: 0,
 };
+// The page's state and layout, for its tests in the browser.
+window.tickplanPage = { page, layout: { left: LEFT, right: RIGHT, laneHeight: LANE_HEIGHT, laneGap: LANE_GAP, pad: CHART_PAD, boxInset: BOX_INSET } };
 
 // ---- the worker -------------------------------------------------------
 
-const worker = { thread: null, nextId: 1, waiting: new Map(), busy: 0 };
+// The worker's script stays at one blob URL for the page's life: a worker
+// loads its script after its construction, so the URL must outlive it.
+const worker = { thread: null, nextId: 1, waiting: new Map(), busy: 0, url: '' };
 
 function startWorker() {
-  const url = URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 'text/javascript' }));
-  worker.thread = new Worker(url);
-  URL.revokeObjectURL(url);
+  if (!worker.url) worker.url = URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 'text/javascript' }));
+  worker.thread = new Worker(worker.url);
+  worker.thread.onerror = (event) => {
+    $('status').textContent = 'The engine stopped: ' + event.message;
+    console.error('worker: ' + event.message);
+  };
   worker.thread.onmessage = (event) => {
     const answer = worker.waiting.get(event.data.id);
     worker.waiting.delete(event.data.id);
@@ -117,32 +126,95 @@ function edited() {
 
 // ---- runs -------------------------------------------------------------
 
+// A packed job: ten numbers, as the engine lays them out.
+const JOB = 10;
+const J_TASK = 0;
+const J_INSTANCE = 1;
+const J_RELEASE = 2;
+const J_DEADLINE = 3;
+const J_START = 4;
+const J_FINISH = 5;
+const J_EXECUTED = 6;
+const J_PREEMPTIONS = 7;
+const J_OUTCOME = 8;
+const J_LOST = 9;
+const OUTCOMES = ['met', 'missed', 'pending'];
+const EVENT = 4; // tick, kind (0 failure, 1 lost), task index, instance
+
 // Returns the run in the shape the drawing needs: per task its boxes
-// (runs of ticks), its jobs, misses and lost deadlines.
-function prepare(json) {
-  const data = JSON.parse(json);
+// (runs of ticks), its jobs (their places in the packed array, with their
+// releases and deadlines), its misses and lost deadlines, each sorted.
+function prepare(raw) {
+  const data = JSON.parse(raw.summary);
   const lanes = data.tasks.map((task, index) => ({
-    task, index, starts: [], ends: [], jobs: [], misses: [], lost: [],
+    task, index, starts: [], ends: [], jobs: [], releases: [], deadlines: [], misses: [], missInstances: [], lost: [],
   }));
-  const laneOf = new Map(lanes.map((lane) => [lane.task.letter, lane]));
-  const timeline = data.timeline;
+  const timeline = raw.timeline;
   for (let t = 0; t < timeline.length;) {
     let end = t + 1;
     while (end < timeline.length && timeline[end] === timeline[t]) end++;
-    const lane = laneOf.get(timeline[t]);
+    const lane = lanes[timeline.charCodeAt(t) - 97];
     if (lane) {
       lane.starts.push(t);
       lane.ends.push(end);
     }
     t = end;
   }
-  for (const job of data.jobs) laneOf.get(job.task).jobs.push(job);
-  for (const event of data.events) {
-    const lane = laneOf.get(event.task);
-    if (event.kind === 'failure') lane.misses.push(event);
-    if (event.kind === 'lost') lane.lost.push(event);
+  const jobs = raw.jobs;
+  for (let at = 0; at < jobs.length; at += JOB) {
+    const lane = lanes[jobs[at + J_TASK]];
+    lane.jobs.push(at);
+    lane.releases.push(jobs[at + J_RELEASE]);
+    lane.deadlines.push(jobs[at + J_DEADLINE]);
   }
-  return { data, lanes };
+  const events = raw.events;
+  for (let at = 0; at < events.length; at += EVENT) {
+    const lane = lanes[events[at + 2]];
+    if (events[at + 1] === 0) {
+      lane.misses.push(events[at]);
+      lane.missInstances.push(events[at + 3]);
+    } else {
+      lane.lost.push(events[at]);
+    }
+  }
+  // A lane's deadlines are in order, as its jobs are; its failures and
+  // lost lines come in the order of the run's ticks.
+  return { data, timeline, jobs, events, lanes };
+}
+
+// The job at the place in the packed array as a record.
+function jobRecord(run, at) {
+  const j = run.jobs;
+  const tick = (v) => (v < 0 ? null : v);
+  const task = run.data.tasks[j[at + J_TASK]];
+  return {
+    task: task.letter, name: task.name, instance: j[at + J_INSTANCE], release: j[at + J_RELEASE], deadline: j[at + J_DEADLINE],
+    start: tick(j[at + J_START]), finish: tick(j[at + J_FINISH]), executed: j[at + J_EXECUTED],
+    preemptions: j[at + J_PREEMPTIONS], outcome: OUTCOMES[j[at + J_OUTCOME]], lost_at: tick(j[at + J_LOST]),
+  };
+}
+
+// The index of the first value at or above `value` in the sorted array.
+function lowerBound(values, value) {
+  let low = 0;
+  let high = values.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (values[mid] < value) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+// Visits the indices of the sorted ticks that lie in view, at most one in
+// `gap` pixels: after each, the next is the first tick `gap` pixels on.
+// A dense row thus costs the chart's width, not its length.
+function visitSpaced(ticks, ppt, gap, visit) {
+  let i = lowerBound(ticks, page.view.from);
+  while (i < ticks.length && ticks[i] < page.view.to) {
+    visit(i);
+    i = Math.max(i + 1, lowerBound(ticks, ticks[i] + gap / ppt));
+  }
 }
 
 let runNumber = 0;
@@ -157,7 +229,7 @@ async function run() {
     return;
   }
   page.refusal = null;
-  $('message').textContent = '';
+  showRefusal('', '');
   $('text').removeAttribute('aria-invalid');
   drawGutter();
   page.palette = JSON.parse(answer.palette);
@@ -177,6 +249,7 @@ async function run() {
     page.view = clampView(pendingView.from, pendingView.to);
     pendingView = null;
   }
+  page.runsDone++;
   $('status').textContent = 'Simulated the four policies in ' + Math.round(answer.simulated) + ' ms';
   buildCharts();
   page.report = null;
@@ -187,7 +260,8 @@ async function run() {
 function refuse(refusal) {
   page.refusal = refusal;
   page.runs = null;
-  $('message').textContent = refusal.message + (refusal.line ? '(line ' + refusal.line + ')' : '');
+  page.refusalsDone++;
+  showRefusal(refusal.message, refusal.line ? 'The reader stopped on line ' + refusal.line + '.' : '');
   $('text').setAttribute('aria-invalid', 'true');
   $('status').textContent = 'The file was refused';
   drawGutter();
@@ -195,6 +269,11 @@ function refuse(refusal) {
   $('report').textContent = '';
   $('report-note').textContent = '';
   if (refusal.line) scrollToLine(refusal.line);
+}
+
+function showRefusal(message, line) {
+  $('refusal').textContent = message;
+  $('refusal-line').textContent = line;
 }
 
 function scrollToLine(line) {
@@ -395,7 +474,7 @@ function drawChart(canvas, run, ticks, ppt) {
   g.clip();
   for (const lane of run.lanes) drawLane(g, chart, lane, ppt, right);
   const selected = page.selected;
-  if (selected && selected.policy === canvas.dataset.policy) drawSelection(g, run, selected.job, ppt);
+  if (selected && selected.policy === canvas.dataset.policy) drawSelection(g, run, selected.at, ppt);
   g.restore();
 }
 
@@ -427,86 +506,83 @@ function drawLane(g, chart, lane, ppt, right) {
   if (boxRight > -Infinity) g.fillRect(boxLeft, top + BOX_INSET, Math.max(1, boxRight - boxLeft), LANE_HEIGHT - 2 * BOX_INSET);
 
   // Release marks under the lane, deadline marks over it; marks closer
-  // than a mark's width would only blur together, so the later ones wait.
+  // than a mark's width would only blur together, so a task released that
+  // often gets a line along the lane's edges instead, as in the SVG.
   g.fillStyle = '#333';
-  let lastRelease = -Infinity;
-  let lastDeadline = -Infinity;
   const bottom = top + LANE_HEIGHT;
-  for (const job of visibleJobs(lane)) {
-    const rx = xOf(job.release, ppt);
-    if (job.release >= page.view.from && rx - lastRelease >= 2 * MARK_SIZE) {
-      triangle(g, rx, bottom, -MARK_SIZE);
-      lastRelease = rx;
-    }
-    const dx = xOf(job.deadline, ppt);
-    if (job.deadline < page.view.to && dx - lastDeadline >= 2 * MARK_SIZE) {
-      triangle(g, dx, top, MARK_SIZE);
-      lastDeadline = dx;
-    }
+  if (lane.task.period * ppt < 2 * MARK_SIZE) {
+    g.fillRect(LEFT, bottom - 2, right - LEFT, 2);
+    g.fillRect(LEFT, top, right - LEFT, 2);
+  } else {
+    g.beginPath();
+    visitSpaced(lane.releases, ppt, 2 * MARK_SIZE, (i) => triangle(g, xOf(lane.releases[i], ppt), bottom, -MARK_SIZE));
+    visitSpaced(lane.deadlines, ppt, 2 * MARK_SIZE, (i) => triangle(g, xOf(lane.deadlines[i], ppt), top, MARK_SIZE));
+    g.fill();
   }
 
   // Lost deadlines: a black diamond at the tick of the line.
   g.fillStyle = page.palette.lost;
-  for (const event of lane.lost) {
-    if (event.tick < page.view.from || event.tick >= page.view.to) continue;
-    const x = xOf(event.tick, ppt);
-    g.beginPath();
+  g.beginPath();
+  visitSpaced(lane.lost, ppt, 3, (i) => {
+    const x = xOf(lane.lost[i], ppt);
     g.moveTo(x, top + 2);
     g.lineTo(x + 4, top + 6);
     g.lineTo(x, top + 10);
     g.lineTo(x - 4, top + 6);
-    g.fill();
-  }
+    g.closePath();
+  });
+  g.fill();
 
   // Misses: a vermilion line at the deadline, with the instance beside it
   // where there is room for it.
   g.strokeStyle = page.palette.miss;
   g.fillStyle = page.palette.miss;
-  g.lineWidth = 2;
   g.font = 'bold ' + LABEL_FONT;
   let labelRight = -Infinity;
-  for (const miss of lane.misses) {
-    if (miss.tick < page.view.from || miss.tick > page.view.to) continue;
-    const x = xOf(miss.tick, ppt);
-    g.beginPath();
-    g.moveTo(x, top - 2);
-    g.lineTo(x, top + LANE_HEIGHT + 2);
-    g.stroke();
-    const text = String(miss.instance);
-    const width = g.measureText(text).width;
-    if (x + 3 > labelRight + 3 && x + 3 + width <= right) {
-      label(g, chart, text, x + 3, top + LANE_HEIGHT / 2 + 4, 'left');
-      labelRight = x + 3 + width;
+  g.beginPath();
+  const labels = [];
+  // A label names one miss: only a miss with a label's room on either
+  // side gets one, so no label stands among misses it does not name.
+  const digit = g.measureText('0').width;
+  const misses = lane.misses;
+  // Misses closer than a few pixels make one band, drawn once.
+  let bandLeft = 0;
+  let bandRight = -Infinity;
+  const band = () => {
+    if (bandRight > -Infinity) g.fillRect(bandLeft - 1, top - 2, bandRight - bandLeft + 2, LANE_HEIGHT + 4);
+  };
+  visitSpaced(misses, ppt, 2, (i) => {
+    const x = xOf(misses[i], ppt);
+    if (x - bandRight > 3) {
+      band();
+      bandLeft = x;
     }
-  }
-  g.lineWidth = 1;
+    bandRight = x;
+    const alone = (i === 0 || (misses[i] - misses[i - 1]) * ppt >= 3 * digit + 6) &&
+      (i + 1 === misses.length || (misses[i + 1] - misses[i]) * ppt >= 3 * digit + 6);
+    if (alone && x > labelRight + 3 && x + 3 + digit <= right) {
+      const text = String(lane.missInstances[i]);
+      const width = g.measureText(text).width;
+      if (x + 3 + width <= right) {
+        labels.push([text, x + 3]);
+        labelRight = x + 3 + width;
+      }
+    }
+  });
+  band();
+  for (const [text, x] of labels) label(g, chart, text, x, top + LANE_HEIGHT / 2 + 4, 'left');
   g.font = LABEL_FONT;
 }
 
-// The lane's jobs whose release or deadline may lie in view.
-function visibleJobs(lane) {
-  const jobs = lane.jobs;
-  let low = 0;
-  let high = jobs.length;
-  while (low < high) {
-    const mid = (low + high) >> 1;
-    if (jobs[mid].deadline < page.view.from) low = mid + 1;
-    else high = mid;
-  }
-  const shown = [];
-  for (let i = low; i < jobs.length && jobs[i].release < page.view.to; i++) shown.push(jobs[i]);
-  return shown;
-}
-
 function triangle(g, x, base, height) {
-  g.beginPath();
   g.moveTo(x - MARK_SIZE / 2 - 0.5, base);
   g.lineTo(x + MARK_SIZE / 2 + 0.5, base);
   g.lineTo(x, base + height);
-  g.fill();
+  g.closePath();
 }
 
-function drawSelection(g, run, job, ppt) {
+function drawSelection(g, run, at, ppt) {
+  const job = jobRecord(run, at);
   const lane = run.lanes.find((l) => l.task.letter === job.task);
   const top = laneTop(lane.index);
   const end = job.finish !== null ? job.finish : job.deadline;
@@ -573,14 +649,11 @@ function pointAt(canvas, clientX, clientY) {
   return { policy: canvas.dataset.policy, run, lane: run.lanes[index], x, tick: page.view.from + (x - LEFT) / ppt, ppt };
 }
 
-// The lane's job that holds the tick: the last one released at or before it.
+// The place of the lane's job that holds the tick: the last one released
+// at or before it; -1 for none.
 function jobAt(lane, tick) {
-  let found = null;
-  for (const job of lane.jobs) {
-    if (job.release > tick) break;
-    found = job;
-  }
-  return found;
+  const i = lowerBound(lane.releases, Math.floor(tick) + 1) - 1;
+  return i < 0 ? -1 : lane.jobs[i];
 }
 
 function jobText(job) {
@@ -592,8 +665,8 @@ function jobText(job) {
 
 function hover(event) {
   const point = event.target.tagName === 'CANVAS' ? pointAt(event.target, event.clientX, event.clientY) : null;
-  const job = point && jobAt(point.lane, Math.floor(point.tick));
-  $('hover').textContent = job ? jobText(job) : '';
+  const at = point ? jobAt(point.lane, point.tick) : -1;
+  $('hover').textContent = at >= 0 ? jobText(jobRecord(point.run, at)) : '';
 }
 
 // A click within a few pixels of a miss selects the missed job.
@@ -601,20 +674,22 @@ function click(event) {
   if (event.target.tagName !== 'CANVAS') return;
   const point = pointAt(event.target, event.clientX, event.clientY);
   if (!point) return;
-  let best = null;
-  for (const miss of point.lane.misses) {
-    const distance = Math.abs(xOf(miss.tick, point.ppt) - point.x);
-    if (distance <= 6 && (!best || distance < best.distance)) best = { miss, distance };
+  const misses = point.lane.misses;
+  let best = -1;
+  const near = lowerBound(misses, point.tick - 6 / point.ppt);
+  for (let i = near; i < misses.length && misses[i] <= point.tick + 6 / point.ppt; i++) {
+    if (best < 0 || Math.abs(misses[i] - point.tick) < Math.abs(misses[best] - point.tick)) best = i;
   }
-  if (!best) return;
-  const job = point.lane.jobs.find((j) => j.instance === best.miss.instance);
-  selectJob(point.policy, job);
+  if (best < 0) return;
+  const instance = point.lane.missInstances[best];
+  const i = point.lane.jobs.findIndex((at) => point.run.jobs[at + J_INSTANCE] === instance);
+  if (i >= 0) selectJob(point.policy, point.lane.jobs[i]);
 }
 
-function selectJob(policy, job) {
-  page.selected = { policy, job };
+function selectJob(policy, at) {
+  page.selected = { policy, at };
   const name = POLICIES.find((p) => p.letter === policy).name;
-  $('selected').textContent = 'Selected under ' + name + ': ' + jobText(job);
+  $('selected').textContent = 'Selected under ' + name + ': ' + jobText(jobRecord(page.runs[policy], at));
   requestDraw();
 }
 
@@ -784,7 +859,8 @@ function readFragment(hash) {
     if (!/^\d+$/.test(value)) throw new Error('the ' + key + ' tick is not a whole number');
     view[key] = Number(value);
   }
-  return { name, text, policy, view: view.from !== undefined && view.to !== undefined ? view : null };
+  const shown = view.from !== undefined && view.to !== undefined ? { from: view.from, to: view.to + 1 } : null;
+  return { name, text, policy, view: shown };
 }
 
 let pendingView = null;
@@ -838,7 +914,7 @@ function start() {
     try {
       opened = readFragment(location.hash);
     } catch (error) {
-      $('message').textContent = 'The link does not hold a task set (' + error.message + '); nothing was run.';
+      showRefusal('The link does not hold a task set (' + error.message + '); nothing was run.', '');
       $('status').textContent = 'The link was refused';
       drawGutter();
       return;

@@ -16,6 +16,11 @@ function bytes() {
   return engine.HEAPU8.slice(start, start + engine._tp_text_size());
 }
 
+// A copy of the numbers the engine packed at `start`.
+function packed(start) {
+  return engine.HEAP16.slice(start >> 1, (start >> 1) + engine._tp_packed_size());
+}
+
 function call(name, types, args) {
   return engine.ccall(name, 'number', types, args);
 }
@@ -41,13 +46,16 @@ function handle(request) {
   if (refusal) return { refused: refusal };
   if (request.kind === 'runs') {
     const runs = {};
-    const started = performance.now();
+    let simulated = 0;
     for (const policy of POLICIES) {
+      const started = performance.now();
       if (call('tp_simulate', ['number'], [code(policy)]) !== 0) return { refused: { message: text(), line: 0 } };
-      call('tp_document', ['number'], [code('j')]);
-      runs[policy] = text();
+      simulated += performance.now() - started;
+      engine._tp_summary();
+      const summary = text();
+      engine._tp_timeline();
+      runs[policy] = { summary, timeline: text(), jobs: packed(engine._tp_jobs()), events: packed(engine._tp_events()) };
     }
-    const simulated = performance.now() - started;
     engine._tp_palette();
     const palette = text();
     engine._tp_task_lines();
@@ -79,6 +87,8 @@ self.onmessage = (event) => {
       answer = { refused: { message: 'The engine failed: ' + error, line: 0 } };
     }
     answer.id = request.id;
-    self.postMessage(answer);
+    const transfer = [];
+    if (answer.runs) for (const run of Object.values(answer.runs)) transfer.push(run.jobs.buffer, run.events.buffer);
+    self.postMessage(answer, transfer);
   });
 };
