@@ -55,3 +55,31 @@ endforeach()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         FILES_MATCHING PATTERN "*.tp")
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The licence goes in as it is and as the copyright file that a Debian
+# package must carry, in Debian's machine-readable format: the licence's
+# text is the License field, each line indented by one blank and each empty
+# line a lone ".". Debian calls this licence Expat.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE tickplan_license)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" tickplan_copyright_line "${tickplan_license}")
+set(tickplan_copyright ${CMAKE_MATCH_1})
+string(FIND "${tickplan_license}" "Permission is hereby granted" tickplan_terms_start)
+if(NOT tickplan_copyright OR tickplan_terms_start EQUAL -1)
+  message(FATAL_ERROR "LICENSE has no copyright line or no terms")
+endif()
+string(SUBSTRING "${tickplan_license}" ${tickplan_terms_start} -1 tickplan_terms)
+string(STRIP "${tickplan_terms}" tickplan_terms)
+string(REPLACE "\n\n" "\n.\n" tickplan_terms "${tickplan_terms}")
+string(REPLACE "\n" "\n " tickplan_terms " ${tickplan_terms}")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/copyright @ONLY CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: tickplan
+
+Files: *
+Copyright: @tickplan_copyright@
+License: Expat
+@tickplan_terms@
+")
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -3,11 +3,15 @@
 #include <cmath>
 #include <filesystem>
 
+#include "cli/memory.h"
+#include "cli/named_file.h"
+#include "cli/numbers.h"
+#include "cli/standard_output.h"
 #include "gen/decimal.h"
 #include "gen/generate.h"
 #include "gen/options.h"
+#include "gen/reach.h"
 #include "gen/writer.h"
-#include "taskset/fail.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {
@@ -20,6 +24,7 @@ constexpr const char* PROGRAM = "tickplan-gen";
 struct batch {
   uint64_t count = 1;
   std::string out_dir;
+  bool verbose = false;
 };
 
 // Checks what CLI11 could not; false after a message naming the option.
@@ -59,46 +64,82 @@ int make_batch(gen_options options, const batch& b, std::FILE* out, std::FILE* e
     std::fprintf(err, "tickplan-gen: cannot make --out %s: %s\n", b.out_dir.c_str(), failed.message().c_str());
     return 1;
   }
+  std::string error;
+  if (!b.out_dir.empty() && !check_output_dir(b.out_dir, error)) {
+    std::fprintf(err, "tickplan-gen: cannot write into --out %s: %s\n",
+                 b.out_dir.c_str(), error.c_str());
+    return 1;
+  }
   uint64_t first = options.index;
   uint64_t last = first + b.count - 1;
+  uint64_t redrawn = 0;
   for (uint64_t index = first; index <= last; ++index) {
     options.index = index;
-    std::string text = task_set_text(generate_set(options).set, "made by " + gen_command(options));
+    gen_outcome made = generate_set(options);
+    if (made.status != 0) {
+      std::fprintf(err, "tickplan-gen: %s\n", made.message.c_str());
+      return made.status;
+    }
+    redrawn += made.made.redrawn;
+    if (b.verbose)
+      std::fprintf(err,
+                   "tickplan-gen: set %llu: utilisation %s, %llu redrawn\n",
+                   static_cast<unsigned long long>(index),
+                   decimal_text(made.made.utilisation, 6).c_str(),
+                   static_cast<unsigned long long>(made.made.redrawn));
+    std::string text =
+        task_set_text(made.made.set, "made by " + gen_command(options));
     if (b.out_dir.empty()) {
-      bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-      if (!written || std::fflush(out) != 0 || std::ferror(out)) {
-        std::fprintf(err, "Write error on standard output\n");
-        return 1;
-      }
-    } else if (!write_whole_file((std::filesystem::path(b.out_dir) / file_name(index, last)).string(), text, "tickplan-gen", err)) {
+      if (!write_standard_output(text, out, err)) return 1;
+      continue;
+    }
+    std::string path =
+        (std::filesystem::path(b.out_dir) / file_name(index, last)).string();
+    if (!write_named_file(path, text, named_by::program, error)) {
+      std::fprintf(err, "tickplan-gen: cannot write %s: %s\n", path.c_str(),
+                   error.c_str());
       return 1;
     }
   }
+  if (b.verbose && b.count > 1)
+    std::fprintf(err, "tickplan-gen: %llu sets, %llu redrawn\n",
+                 static_cast<unsigned long long>(b.count),
+                 static_cast<unsigned long long>(redrawn));
   return 0;
 }
 
-}  // namespace
-
-int gen_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
+// The whole run of tickplan-gen; its exit status.
+int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   CLI::App app{"Makes random periodic task sets for tickplan: utilisations by "
                "UUniFast-Discard, integer periods, execution times rounded "
-               "from them. The same options give the same files everywhere.",
+               "from them and corrected until the set's exact utilisation is "
+               "within the tolerance of the target. The same options give "
+               "the same files everywhere.",
                PROGRAM};
   gen_options options;
   shape_flags flags;
   batch b;
   add_shape_options(app, options, flags);
-  app.add_option("-u", options.utilisation, "the target utilisation, above 0 and at most n")
+  add_decimal_option(app, "-u", options.utilisation,
+                     "a utilisation above 0 and at most -n",
+                     "the target utilisation, above 0 and at most n")
       ->required();
   std::string seed_text = "1";
   app.add_option("--seed", seed_text, "the seed, 0 to 2^64 - 1 (default 1)")->type_name("S");
-  app.add_option("--index", options.index,
-                 "the index of the (first) set in its batch, from 1 (default 1): "
-                 "--index K alone remakes set K of a --count batch");
-  app.add_option("--count", b.count, "how many sets to make (default 1)");
-  app.add_option("--out", b.out_dir, "the directory for the files set-0001.tp, ... "
-                                     "(default: one set on standard output)")
+  add_whole_option(
+      app, "--index", options.index, 1, MAX_SET_INDEX,
+      "the index of the (first) set in its batch, from 1 (default 1): "
+      "--index K alone remakes set K of a --count batch");
+  add_whole_option(app, "--count", b.count, 1, MAX_SET_INDEX,
+                   "how many sets to make (default 1)");
+  add_name_option(app, "--out", b.out_dir, "a directory name",
+                  "the directory for the files set-0001.tp, ... "
+                  "(default: one set on standard output)")
       ->type_name("DIR");
+  app.add_flag(
+      "--verbose", b.verbose,
+      "say on standard error each set's exact utilisation and how many "
+      "draws missed the tolerance before it");
   app.set_version_flag("--version", std::string(PROGRAM) + " " + TICKPLAN_VERSION);
 
   int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
@@ -107,12 +148,19 @@ int gen_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
       !finish_shape_options(flags, options, PROGRAM, err) || !check_batch(options, b, err)) {
     return usage_error(err);
   }
-  begin_run({nullptr, err, nullptr});
-  try {
-    return make_batch(options, b, out, err);
-  } catch (const run_exit&) {
-    return 1;
+  std::string refusal = point_refusal(options, "-u");
+  if (!refusal.empty()) {
+    std::fprintf(err, "tickplan-gen: %s\n", refusal.c_str());
+    return usage_error(err);
   }
+  return make_batch(options, b, out, err);
+}
+
+}  // namespace
+
+int gen_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  return run_guarded(PROGRAM, out, err,
+                     [&] { return gen_run(argc, argv, out, err); });
 }
 
 }  // namespace tickplan

@@ -1,8 +1,5 @@
 #include "gen/writer.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace tickplan {
 
 std::string task_set_text(const task_set& set, const std::string& comment) {
@@ -20,18 +17,6 @@ std::string task_set_text(const task_set& set, const std::string& comment) {
   }
   text += "end.\n";
   return text;
-}
-
-bool write_whole_file(const std::string& path, const std::string& text, const char* program, std::FILE* err) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    std::fprintf(err, "%s: cannot write %s: %s\n", program, path.c_str(), std::strerror(errno));
-    return false;
-  }
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  written = std::fclose(file) == 0 && written;
-  if (!written) std::fprintf(err, "%s: cannot write %s: %s\n", program, path.c_str(), std::strerror(errno));
-  return written;
 }
 
 }  // namespace tickplan

@@ -2,7 +2,6 @@
 #ifndef TICKPLAN_GEN_WRITER_H_
 #define TICKPLAN_GEN_WRITER_H_
 
-#include <cstdio>
 #include <string>
 
 #include "taskset/task_set.h"
@@ -13,10 +12,6 @@ namespace tickplan {
 /// comment line after the header. The names must be fit for the file: at
 /// most 50 characters, no line feed, and no comma in a task name.
 std::string task_set_text(const task_set& set, const std::string& comment);
-
-/// Writes the text to the path, whole; false after "PROGRAM: cannot write
-/// PATH: REASON" on `err`.
-bool write_whole_file(const std::string& path, const std::string& text, const char* program, std::FILE* err);
 
 }  // namespace tickplan
 

@@ -22,7 +22,7 @@ int16_t next_random_word() {
 // Returns a slot of the run's pool, or ends the run when none is left.
 void* allocate() {
   void* slot = pool_take(run.pool);
-  if (slot == nullptr) fail("%s", OUT_OF_MEMORY);
+  if (slot == nullptr) fail_out_of_memory();
   return slot;
 }
 

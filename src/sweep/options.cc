@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "cli/numbers.h"
 #include "gen/decimal.h"
+#include "gen/reach.h"
 
 namespace tickplan {
 
@@ -30,14 +32,33 @@ bool bad(std::FILE* err, const char* option, double value, const char* expected)
   return false;
 }
 
+// Every point within reach of the set's options, checked before any set
+// is made; false after a message on the first that is not.
+bool points_reachable(const sweep_plan& plan, std::FILE* err) {
+  for (double point : sweep_points(plan)) {
+    gen_options options = plan.shape;
+    options.utilisation = point;
+    std::string refusal = point_refusal(options, "point");
+    if (refusal.empty()) continue;
+    std::fprintf(err, "tickplan-sweep: %s\n", refusal.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void add_plan_options(CLI::App& app, sweep_plan& plan, sweep_flags& flags) {
   add_shape_options(app, plan.shape, flags.shape);
-  app.add_option("--from", plan.from, "the first utilisation point, above 0 (default 0.05)");
-  app.add_option("--to", plan.to, "the last utilisation point, at most n (default 1.2)");
-  app.add_option("--step", plan.step, "the distance between points (default 0.05)");
-  app.add_option("--sets", plan.sets, "sets per point (default 1000)")->check(CLI::PositiveNumber);
+  add_decimal_option(app, "--from", plan.from, "a utilisation above 0",
+                     "the first utilisation point, above 0 (default 0.05)");
+  add_decimal_option(app, "--to", plan.to, "a utilisation from --from to -n",
+                     "the last utilisation point, at most n (default 1.2)");
+  add_decimal_option(app, "--step", plan.step, "a step above 0",
+                     "the distance between points (default 0.05)");
+  add_whole_option(app, "--sets", plan.sets, 1,
+                   (uint64_t{1} << 40) / MAX_POINTS,
+                   "sets per point (default 1000)");
   app.add_option("--seed", flags.seed, "the sweep's seed, 0 to 2^64 - 1 (default 1)")->type_name("S");
   app.add_option("--shard", flags.shard,
                  "I/N: only the sets whose global index is I modulo N, 0 <= I < N")
@@ -64,7 +85,7 @@ bool finish_plan_options(const sweep_flags& flags, sweep_plan& plan, std::FILE* 
     std::fprintf(err, "tickplan-sweep: --sets %llu: expected at most %llu\n", static_cast<unsigned long long>(plan.sets), static_cast<unsigned long long>((uint64_t{1} << 40) / MAX_POINTS));
     return false;
   }
-  return true;
+  return points_reachable(plan, err);
 }
 
 }  // namespace tickplan

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "gen/writer.h"
+#include "cli/named_file.h"
 #include "sweep/chart.h"
 
 namespace tickplan {
@@ -14,7 +14,12 @@ std::string chart_title(const sweep_plan& plan) {
 
 bool write_output_file(const std::string& dir, const char* name, const std::string& text,
                        std::FILE* err) {
-  return write_whole_file((std::filesystem::path(dir) / name).string(), text, "tickplan-sweep", err);
+  std::string path = (std::filesystem::path(dir) / name).string();
+  std::string error;
+  if (write_named_file(path, text, named_by::program, error)) return true;
+  std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(),
+               error.c_str());
+  return false;
 }
 
 bool write_acceptance(const std::string& dir, const sweep_plan& plan,
@@ -28,6 +33,12 @@ bool make_output_dir(const std::string& dir, std::FILE* err) {
   std::filesystem::create_directories(dir, failed);
   if (failed) {
     std::fprintf(err, "tickplan-sweep: cannot make --out %s: %s\n", dir.c_str(), failed.message().c_str());
+    return false;
+  }
+  std::string error;
+  if (!check_output_dir(dir, error)) {
+    std::fprintf(err, "tickplan-sweep: cannot write into --out %s: %s\n",
+                 dir.c_str(), error.c_str());
     return false;
   }
   return true;

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "cli/memory.h"
+#include "cli/named_file.h"
+#include "cli/numbers.h"
 #include "gen/options.h"
 #include "sweep/acceptance.h"
 #include "sweep/merge.h"
@@ -28,11 +31,14 @@ constexpr const char* PROGRAM = "tickplan-sweep";
 int sweep_into(const sweep_plan& plan, unsigned threads, const std::string& dir, std::FILE* err) {
   if (!make_output_dir(dir, err)) return 1;
   std::string path = (std::filesystem::path(dir) / "per-set.csv").string();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+  output_file per_set;
+  std::string error;
+  if (!per_set.open(path, named_by::program, error)) {
+    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(),
+                 error.c_str());
     return 1;
   }
+  std::FILE* file = per_set.stream();
   std::vector<double> points = sweep_points(plan);
   acceptance_tally tally = empty_tally(points);
   uint64_t count = 0;
@@ -46,17 +52,15 @@ int sweep_into(const sweep_plan& plan, unsigned threads, const std::string& dir,
                 ++count;
               },
               [&](uint64_t done) { bar.update(done); });
-  } catch (const run_exit&) {
+  } catch (const run_exit& e) {
     bar.finish(count);
-    std::fclose(file);
-    return 1;
+    return e.status == 2 ? 2 : 1;
   }
   bar.finish(count);
   std::fprintf(file, "%s\n", closing_line(count).c_str());
-  bool written = !std::ferror(file);
-  written = std::fclose(file) == 0 && written;
-  if (!written) {
-    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+  if (!per_set.commit(error)) {
+    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(),
+                 error.c_str());
     return 1;
   }
   if (plan.shard.count > 1) return 0;
@@ -71,15 +75,16 @@ int merge_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
   std::vector<std::string> dirs;
   std::string out_dir = ".";
   app.add_option("dirs", dirs, "the shards' output directories")->required()->type_name("DIR");
-  app.add_option("--out", out_dir, "where to write the results (default .)")->type_name("DIR");
+  add_name_option(app, "--out", out_dir, "a directory name",
+                  "where to write the results (default .)")
+      ->type_name("DIR");
   int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
   if (status >= 0) return status;
   return merge_shards(dirs, out_dir, err);
 }
 
-}  // namespace
-
-int sweep_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
+// The whole run of tickplan-sweep or its merge; its exit status.
+int sweep_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   if (argc >= 2 && std::strcmp(argv[1], "merge") == 0) return merge_program(argc - 1, argv + 1, out, err);
 
   CLI::App app{"Measures, for random task sets at each utilisation point, the "
@@ -91,13 +96,24 @@ int sweep_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
   add_plan_options(app, plan, flags);
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::string out_dir = ".";
-  app.add_option("--threads", threads, "threads to use (default: one per core)")->check(CLI::Range(1u, 1024u));
-  app.add_option("--out", out_dir, "where to write per-set.csv, acceptance.csv and acceptance.svg (default .)")->type_name("DIR");
+  add_whole_option(app, "--threads", threads, 1u, 1024u,
+                   "threads to use (default: one per core)");
+  add_name_option(app, "--out", out_dir, "a directory name",
+                  "where to write per-set.csv, acceptance.csv and "
+                  "acceptance.svg (default .)")
+      ->type_name("DIR");
   app.set_version_flag("--version", std::string(PROGRAM) + " " + TICKPLAN_VERSION);
   int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
   if (status >= 0) return status;
   if (!finish_plan_options(flags, plan, err)) return usage_error(err);
   return sweep_into(plan, threads, out_dir, err);
+}
+
+}  // namespace
+
+int sweep_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  return run_guarded(PROGRAM, out, err,
+                     [&] { return sweep_run(argc, argv, out, err); });
 }
 
 }  // namespace tickplan

@@ -1,5 +1,6 @@
 #include "taskset/fail.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
@@ -18,6 +19,21 @@ void fail(const char* format, ...) {
     std::fflush(run.err);
   }
   throw run_exit{-1};
+}
+
+namespace {
+
+std::atomic<out_of_memory_handler> memory_handler{nullptr};
+
+}  // namespace
+
+void set_out_of_memory_handler(out_of_memory_handler handler) {
+  memory_handler.store(handler);
+}
+
+void fail_out_of_memory() {
+  if (out_of_memory_handler handler = memory_handler.load()) handler();
+  fail("%s", OUT_OF_MEMORY);
 }
 
 int finish_output(int status) {

@@ -19,6 +19,17 @@ struct run_exit {
 /// The message for memory that ran out anywhere in a run.
 inline constexpr const char* OUT_OF_MEMORY = "Insufficient memory available";
 
+/// What a program does instead when memory runs out; it must not return.
+using out_of_memory_handler = void (*)();
+
+/// Makes `handler` end every run that runs out of memory from now on, in
+/// every thread; nullptr restores the default.
+void set_out_of_memory_handler(out_of_memory_handler handler);
+
+/// Ends the run for memory that ran out: through the program's handler
+/// when it set one, else as fail() with the memory message.
+[[noreturn]] void fail_out_of_memory();
+
 /// Flushes the output stream and returns `status`, or -1 after saying so on
 /// the error stream when any output could not be written.
 int finish_output(int status);

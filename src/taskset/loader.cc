@@ -86,7 +86,7 @@ bool read_task_line(task& t) {
 bool load_task_set(const char* file_name) {
   std::FILE* file = std::fopen(file_name, "rb");
   // A stream that cannot be had for want of memory is not a missing file.
-  if (file == nullptr && errno == ENOMEM) fail("%s", OUT_OF_MEMORY);
+  if (file == nullptr && errno == ENOMEM) fail_out_of_memory();
   if (file == nullptr) fail("Can't open configuration file %s\n", file_name);
   scan_open(file, file_name);
 

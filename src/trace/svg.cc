@@ -23,6 +23,15 @@ constexpr int BOX_HEIGHT = 20;
 constexpr int MARK_SIZE = 6;
 constexpr double CHAR_PIXELS = 7;        // a generous average at font size 12
 constexpr double DENSE_MARK_PIXELS = 8;  // closer release marks become a line
+// The instance numbers of missed deadlines: bold at font size 11, whose
+// digits are at most 7.7 pixels wide in the common sans-serif fonts, with
+// a halo of 1.5 pixels each side.
+constexpr double LABEL_DIGIT_PIXELS = 8;
+constexpr double LABEL_HALO_PIXELS = 2;
+constexpr double MISS_HALF_WIDTH = 1.5;  // the red line is 3 pixels wide
+constexpr double LOST_HALF_WIDTH = 5;    // the diamond is 10 pixels wide
+constexpr int LEGEND_ROW = 20;           // from one legend row to the next
+constexpr double MIN_LEGEND_WIDTH = 560;  // narrower pictures grow to this
 
 // A coordinate with at most two decimals and no trailing zeros, the same
 // bytes on every machine.
@@ -70,7 +79,7 @@ struct layout {
 std::string lane_tag(const task_set& set, const run_result& result,
                      std::size_t index) {
   if (!set.tasks[index].critical) return "";
-  if (result.policy == 'm' &&
+  if (has_critical_set(result.policy) &&
       result.rejected.find(task_letter(index)) != std::string::npos) {
     return "HIGH, outside the critical set";
   }
@@ -105,9 +114,22 @@ void text_element(std::string& svg, double x, double y,
          escaped + "</text>\n";
 }
 
+// "a, b, c" for the letters "abc", "none" for none.
+std::string letter_list(const std::string& letters) {
+  if (letters.empty()) return "none";
+  std::string text;
+  for (char c : letters) {
+    if (!text.empty()) text += ", ";
+    text += c;
+  }
+  return text;
+}
+
 // The document's title (what a browser shows for the file) and the lines
 // above the lanes: the caption, then what the window and scale are.
-void draw_heading(std::string& svg, const task_set& set,
+// Returns the characters of the second line, whose width the picture
+// must hold.
+std::size_t draw_heading(std::string& svg, const task_set& set,
                   const run_result& result, const layout& l,
                   const std::string& caption) {
   svg += "<title>" + caption + "</title>\n";
@@ -117,12 +139,9 @@ void draw_heading(std::string& svg, const task_set& set,
   if (l.from != 0 || l.to != set.max_time)
     shown += " of 0 to " + num(set.max_time);
   shown += ", " + px(l.scale) + " pixels per tick";
-  if (result.policy == 'm') {
-    shown += ", critical set: " + (result.critical_set.empty()
-                                       ? std::string("none")
-                                       : result.critical_set);
-  }
+  if (has_critical_set(result.policy)) shown += ", critical set: " + letter_list(result.critical_set);
   text_element(svg, l.label_x, 44, shown, " fill=\"#444444\"");
+  return shown.size();
 }
 
 // The light bands behind the lanes and the grid at the labelled ticks.
@@ -228,12 +247,33 @@ void draw_periods(std::string& svg, const layout& l, int top, int period,
         "<path class=\"deadline\" d=\"" + deadlines + "\" fill=\"#333333\"/>\n";
 }
 
-// The missed deadlines (red lines with the instance number where there is
-// room for it) and the lost-deadline moments (black dashed lines with a
-// diamond) of one lane.
+// The horizontal extent of a drawn mark, in pixels.
+struct span {
+  double left;
+  double right;
+};
+
+// Whether [left, right] meets any of `spans`, which are sorted by left
+// edge and no wider than `widest`.
+bool meets_any(const std::vector<span>& spans, double widest, double left,
+               double right) {
+  auto first = std::lower_bound(
+      spans.begin(), spans.end(), left - widest,
+      [](const span& s, double x) { return s.left < x; });
+  for (auto it = first; it != spans.end() && it->left <= right; ++it) {
+    if (it->right >= left) return true;
+  }
+  return false;
+}
+
+// The missed deadlines (red lines with the instance number where it fits
+// between the lane's other marks and labels) and the lost-deadline moments
+// (black dashed lines with a diamond) of one lane.
 void draw_failures(std::string& svg, const run_result& result, const layout& l,
                    int top, char letter, int period, const std::string& who) {
-  for (event_kind kind : {event_kind::lost, event_kind::failure}) {
+  std::vector<lane_mark> kinds[2];
+  for (int k = 0; k < 2; ++k) {
+    event_kind kind = k == 0 ? event_kind::lost : event_kind::failure;
     std::vector<lane_mark> marks;
     for (const run_event& e : result.events) {
       if (e.kind == kind && e.task == letter && e.tick >= l.from &&
@@ -241,9 +281,25 @@ void draw_failures(std::string& svg, const run_result& result, const layout& l,
         marks.push_back({e.tick, e.instance, e.tick, e.instance, 1});
       }
     }
-    double label_end = -1e9;
-    for (const lane_mark& m : lane_marks(marks, l.scale, 3)) {
-      bool miss = kind == event_kind::failure;
+    kinds[k] = lane_marks(marks, l.scale, 3);
+  }
+  // Every mark that crosses the band where the instance numbers stand: the
+  // red lines and the diamonds with their dashed lines.
+  std::vector<span> obstacles;
+  for (int k = 0; k < 2; ++k) {
+    double half = k == 0 ? LOST_HALF_WIDTH : MISS_HALF_WIDTH;
+    for (const lane_mark& m : kinds[k])
+      obstacles.push_back({l.x(m.tick) - half, l.x(m.last_tick) + half});
+  }
+  std::sort(obstacles.begin(), obstacles.end(),
+            [](const span& a, const span& b) { return a.left < b.left; });
+  double widest = 0;
+  for (const span& o : obstacles) widest = std::max(widest, o.right - o.left);
+
+  double label_end = -1e9;
+  for (int k = 0; k < 2; ++k) {
+    bool miss = k == 1;
+    for (const lane_mark& m : kinds[k]) {
       std::string x = px(l.x(m.tick));
       svg += "<g class=\"" + std::string(miss ? "miss" : "lost") +
              (m.count > 1 ? " merged" : "") + "\" data-task=\"" + letter +
@@ -274,15 +330,20 @@ void draw_failures(std::string& svg, const run_result& result, const layout& l,
                num(top + LANE_HEIGHT + 3) + "\" stroke=\"" + MISS_COLOUR +
                "\" stroke-width=\"3\"/>";
         std::string label = num(m.instance);
-        double label_x = l.x(m.tick) + 4;
-        if (m.count == 1 && label_x >= label_end) {
+        // The label's ink with its white halo; the number is left to the
+        // mark's title where it would touch another mark or label.
+        double left = l.x(m.tick) + 4;
+        double right = left + static_cast<double>(label.size()) *
+                                  LABEL_DIGIT_PIXELS +
+                       LABEL_HALO_PIXELS;
+        if (m.count == 1 && left - LABEL_HALO_PIXELS > label_end &&
+            !meets_any(obstacles, widest, left - LABEL_HALO_PIXELS, right)) {
           svg +=
-              "<text x=\"" + px(label_x) + "\" y=\"" + num(top + 21) +
+              "<text x=\"" + px(left) + "\" y=\"" + num(top + 21) +
               "\" font-size=\"11\" font-weight=\"bold\" fill=\"" + MISS_COLOUR +
               "\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\">" +
               label + "</text>";
-          label_end =
-              label_x + static_cast<double>(label.size()) * CHAR_PIXELS + 4;
+          label_end = right;
         }
       } else {
         svg += "<path d=\"M" + x + " " + num(top) + "V" +
@@ -315,37 +376,80 @@ void draw_axis(std::string& svg, const layout& l, int64_t step) {
   svg += "</g>\n";
 }
 
-// The legend's symbols side by side, each followed by its words; returns
-// the right edge it reached.
-double draw_legend(std::string& svg, const layout& l, int y) {
-  auto at = [&](double x) { return px(x); };
-  double x = l.label_x;
+// Where the legend has reached as it is laid out in rows.
+struct legend_pen {
+  double x;
+  int y;  // the current row's baseline
+  double left;
+  double max_right;  // the rows wrap before this edge
+  double widest = 0;
+};
+
+// Moves the pen to the next row when an entry `width` wide would pass the
+// right edge; returns the entry's left edge.
+double legend_place(legend_pen& pen, double width) {
+  if (pen.x > pen.left && pen.x + width > pen.max_right) {
+    pen.x = pen.left;
+    pen.y += LEGEND_ROW;
+  }
+  return pen.x;
+}
+
+// One legend entry: `symbol` (drawn at the entry's left edge by the
+// caller's lambda) `symbol_width` wide, then its words.
+template <typename Symbol>
+void legend_entry(std::string& svg, legend_pen& pen, double symbol_width,
+                  const char* words, Symbol symbol) {
+  double word_width = static_cast<double>(std::string_view(words).size()) * 6.2;
+  double x = legend_place(pen, symbol_width + word_width);
+  symbol(x, pen.y);
+  text_element(svg, x + symbol_width, pen.y, words);
+  pen.x = x + symbol_width + word_width + 18;
+  pen.widest = std::max(pen.widest, pen.x);
+}
+
+// The legend's symbols, each followed by its words, in rows that wrap
+// before `max_right`; returns the pen after the last entry.
+legend_pen draw_legend(std::string& svg, const layout& l, int y,
+                       double max_right) {
+  legend_pen pen{l.label_x, y, l.label_x, max_right};
   svg += "<g class=\"legend\" font-size=\"11\">\n";
-  auto words = [&](double after, const char* text) {
-    text_element(svg, after, y, text);
-    x = after + static_cast<double>(std::string_view(text).size()) * 6.2 + 18;
-  };
-  svg += "<rect x=\"" + at(x) + "\" y=\"" + num(y - 10) +
-         "\" width=\"14\" height=\"12\" fill=\"" + task_colour(0) + "\"/>";
-  words(x + 18, "a task ran (one colour per task)");
-  svg += "<path d=\"M" + at(x) + " " + num(y + 1) +
-         "h6l-3-6z\" fill=\"#333333\"/>";
-  words(x + 10, "release");
-  svg += "<path d=\"M" + at(x) + " " + num(y - 9) +
-         "h6l-3 6z\" fill=\"#333333\"/>";
-  words(x + 10, "deadline");
-  svg += "<path d=\"M" + at(x + 2) + " " + num(y - 12) + "v15\" stroke=\"" +
-         MISS_COLOUR + "\" stroke-width=\"3\"/>";
-  words(x + 8, "missed deadline, with its instance");
-  svg += "<path d=\"M" + at(x + 5) + " " + num(y - 12) + "v15\" stroke=\"" +
-         LOST_COLOUR +
-         "\" stroke-width=\"2\" stroke-dasharray=\"4 2\"/><path d=\"M" +
-         at(x + 5) + " " + num(y - 10) + "l4 5-4 5-4-5z\" fill=\"" +
-         LOST_COLOUR + "\"/>";
-  words(x + 13, "will lose its deadline");
-  words(x, "empty: idle");
+  legend_entry(svg, pen, 18, "a task ran (one colour per task)",
+               [&](double x, int base) {
+                 svg += "<rect x=\"" + px(x) + "\" y=\"" + num(base - 10) +
+                        "\" width=\"14\" height=\"12\" fill=\"" +
+                        task_colour(0) + "\"/>";
+               });
+  legend_entry(svg, pen, 10, "release", [&](double x, int base) {
+    svg += "<path d=\"M" + px(x) + " " + num(base + 1) +
+           "h6l-3-6z\" fill=\"#333333\"/>";
+  });
+  legend_entry(svg, pen, 10, "deadline", [&](double x, int base) {
+    svg += "<path d=\"M" + px(x) + " " + num(base - 9) +
+           "h6l-3 6z\" fill=\"#333333\"/>";
+  });
+  legend_entry(svg, pen, 20, "releases and deadlines too close to draw apart",
+               [&](double x, int base) {
+                 svg += "<path d=\"M" + px(x) + " " + num(base - 10) + "h14M" +
+                        px(x) + " " + num(base + 1) +
+                        "h14\" stroke=\"#333333\" stroke-width=\"2\"/>";
+               });
+  legend_entry(svg, pen, 8, "missed deadline, with its instance",
+               [&](double x, int base) {
+                 svg += "<path d=\"M" + px(x + 2) + " " + num(base - 12) +
+                        "v15\" stroke=\"" + MISS_COLOUR +
+                        "\" stroke-width=\"3\"/>";
+               });
+  legend_entry(svg, pen, 13, "will lose its deadline", [&](double x, int base) {
+    svg += "<path d=\"M" + px(x + 5) + " " + num(base - 12) +
+           "v15\" stroke=\"" + LOST_COLOUR +
+           "\" stroke-width=\"2\" stroke-dasharray=\"4 2\"/><path d=\"M" +
+           px(x + 5) + " " + num(base - 10) + "l4 5-4 5-4-5z\" fill=\"" +
+           LOST_COLOUR + "\"/>";
+  });
+  legend_entry(svg, pen, 0, "empty: idle", [](double, int) {});
   svg += "</g>\n";
-  return x;
+  return pen;
 }
 
 }  // namespace
@@ -363,7 +467,7 @@ std::string run_svg(const task_set& set, const run_result& result,
   int legend_y = l.axis_y() + 46;
 
   std::string body;
-  draw_heading(body, set, result, l, caption);
+  std::size_t shown_chars = draw_heading(body, set, result, l, caption);
   draw_background(body, l, step);
   std::vector<job_run> runs = job_runs(set, result.timeline);
   for (std::size_t i = 0; i < set.tasks.size(); ++i) {
@@ -386,16 +490,21 @@ std::string run_svg(const task_set& set, const run_result& result,
     body += "</g>\n";
   }
   draw_axis(body, l, step);
-  double legend_end = draw_legend(body, l, legend_y);
+  double content_right = std::max(
+      {l.x0 + l.timeline_width + 60,
+       l.label_x + static_cast<double>(shown_chars) * CHAR_PIXELS + 12,
+       l.label_x + static_cast<double>(caption.size()) * 10 + 12});
+  legend_pen legend = draw_legend(body, l, legend_y,
+                                  std::max(content_right, MIN_LEGEND_WIDTH));
 
-  double width = std::max(l.x0 + l.timeline_width + 60, legend_end + 12);
-  int height = legend_y + 16;
+  double width = std::max(content_right, legend.widest - 6);
+  int height = legend.y + 16;
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg +=
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(width) +
       "\" height=\"" + num(height) + "\" viewBox=\"0 0 " + px(width) + " " +
       num(height) +
-      "\" font-family=\"sans-serif\" font-size=\"12\" shape-rendering=\"crispEdges\" data-from=\"" +
+      "\" style=\"max-width:100%;height:auto\" font-family=\"sans-serif\" font-size=\"12\" shape-rendering=\"crispEdges\" data-from=\"" +
       num(l.from) + "\" data-to=\"" + num(l.to) + "\" data-x0=\"" + px(l.x0) +
       "\" data-pixels-per-tick=\"" + exact(l.scale) + "\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";

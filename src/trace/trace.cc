@@ -2,13 +2,15 @@
 
 #include <string>
 
+#include "cli/memory.h"
+#include "cli/named_file.h"
+#include "cli/standard_output.h"
 #include "driver/simulate.h"
 #include "taskset/fail.h"
 #include "taskset/loader.h"
 #include "trace/command_line.h"
 #include "trace/csv.h"
 #include "trace/json.h"
-#include "trace/output_file.h"
 #include "trace/svg.h"
 
 namespace tickplan {
@@ -22,29 +24,26 @@ void say(std::FILE* stream, const std::string& text) {
   std::fflush(stream);
 }
 
-// The document of the run in the format asked for; the window must be
-// valid for the set.
-std::string render(const trace_options& options, const task_set& set,
-                   const run_result& result) {
-  if (options.format == "csv") return jobs_csv(set, result);
-  if (options.format == "json") return run_json(set, result);
+// Writes the document of the run in the format asked for; the window must
+// be valid for the set. The CSV and JSON documents go out a block at a
+// time, for they grow with every job.
+void render(const trace_options& options, const task_set& set,
+            const run_result& result, text_sink& sink) {
+  if (options.format == "csv") return write_jobs_csv(set, result, sink);
+  if (options.format == "json") return write_run_json(set, result, sink);
   svg_view view;
   view.from = options.from.value_or(0);
   view.to = std::min<int>(options.to.value_or(set.max_time), set.max_time);
   view.width = options.width;
-  return run_svg(set, result, view);
+  sink.put(run_svg(set, result, view));
 }
 
-}  // namespace
-
-int run_trace(int argc, const char* const* argv, std::FILE* out,
-              std::FILE* err) {
+// The whole run of tickplan-trace; its exit status.
+int trace(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   parsed_command_line parsed = parse_command_line(argc, argv);
   if (!parsed.run) {
     say(err, parsed.err);
-    if (write_stream(out, parsed.out)) return parsed.status;
-    say(err, "Write error on standard output\n");
-    return -1;
+    return write_standard_output(parsed.out, out, err) ? parsed.status : -1;
   }
   const trace_options& options = parsed.options;
   task_set set;
@@ -64,17 +63,33 @@ int run_trace(int argc, const char* const* argv, std::FILE* out,
                  "\n");
     return USAGE_STATUS;
   }
-  std::string document = render(options, set, result);
   if (options.output.empty() || options.output == "-") {
-    if (write_stream(out, document)) return 0;
-    say(err, "Write error on standard output\n");
-    return -1;
+    text_sink sink(out);
+    render(options, set, result, sink);
+    sink.finish();
+    return check_standard_output(out, err) ? 0 : -1;
   }
+  // The file is written through a temporary one that only a whole
+  // document replaces it with.
   std::string error;
-  if (write_file_whole(options.output, document, error)) return 0;
+  output_file file;
+  if (file.open(options.output, named_by::user, error)) {
+    text_sink sink(file.stream());
+    render(options, set, result, sink);
+    sink.finish();
+    if (file.commit(error)) return 0;
+  }
   say(err,
       "tickplan-trace: can't write '" + options.output + "': " + error + "\n");
   return -1;
+}
+
+}  // namespace
+
+int run_trace(int argc, const char* const* argv, std::FILE* out,
+              std::FILE* err) {
+  return run_guarded("tickplan-trace", out, err,
+                     [&] { return trace(argc, argv, out, err); });
 }
 
 }  // namespace tickplan

@@ -64,6 +64,8 @@ grep -qx tickplan <<<"$programs" || fail "the build made no tickplan"
   done
   echo share/man/man5/tickplan.5.gz
   echo share/doc/tickplan/README.md
+  echo share/doc/tickplan/LICENSE
+  echo share/doc/tickplan/copyright
   (cd "$src/examples" && find . -name '*.tp' -printf 'share/doc/tickplan/examples/%P\n')
 } | sort >"$scratch/expected.list"
 (cd "$prefix" && find . -type f -printf '%P\n' | sort) >"$scratch/installed.list"
@@ -75,6 +77,21 @@ done
 gzip -t "$prefix"/share/man/man*/*.gz || fail "a manual page is not a valid gzip file"
 diff -r "$src/examples" "$prefix/share/doc/tickplan/examples" >&2 ||
   fail "the installed examples differ from examples/"
+
+# The licence, as it is and as the package's copyright file in Debian's
+# machine-readable format, whose License field is the licence's terms.
+cmp -s "$src/LICENSE" "$prefix/share/doc/tickplan/LICENSE" || fail "the installed LICENSE differs"
+copyright=$prefix/share/doc/tickplan/copyright
+[ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file does not start with the format's Format field"
+! grep -vnE '^([A-Z][A-Za-z-]*: .+| .+|)$' "$copyright" >&2 ||
+  fail "the copyright file has lines that are neither a field, a continuation nor a blank"
+holder=$(sed -n 's/^Copyright (c) //p' "$src/LICENSE")
+grep -qxF "Copyright: $holder" "$copyright" || fail "the copyright file lacks Copyright: $holder"
+grep -qx 'Files: \*' "$copyright" || fail "the copyright file has no Files: * paragraph"
+terms=$(sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')
+[ "$terms" = "$(sed -n '/^Permission is hereby granted/,$p' "$src/LICENSE")" ] ||
+  fail "the copyright file's License: Expat field is not the text of LICENSE"
 
 step "cpack" sh -c 'cd "$1" && cpack -G DEB' sh "$build"
 debs=("$build"/tickplan_*.deb)
@@ -88,9 +105,18 @@ field() { dpkg-deb -f "$deb" "$1"; }
 grep -qE '^.+ <[^ >]+@[^ >]+>$' <<<"$(field Maintainer)" || fail "Maintainer: $(field Maintainer)"
 [ -n "$(field Description)" ] || fail "no Description"
 depends=$(field Depends)
-for library in libc6 libstdc++6 libgcc-s1; do
+# Every shared library that an installed program loads comes from a
+# package that Depends names (the programs carry the C++ runtime inside).
+needed=$(for program in $programs; do objdump -p "$prefix/bin/$program" | awk '$1 == "NEEDED" {print $2}'; done | sort -u)
+grep -qx 'libc.so.6' <<<"$needed" || fail "the programs do not load libc.so.6: $needed"
+for soname in $needed; do
+  path=$(ldconfig -p | awk -v s="$soname" '$1 == s && /x86-64|x86_64/ {print $NF; exit}')
+  [ -n "$path" ] || path=$(ldconfig -p | awk -v s="$soname" '$1 == s {print $NF; exit}')
+  [ -n "$path" ] || fail "no library $soname on this machine"
+  library=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null | head -1 | cut -d: -f1 || true)
+  [ -n "$library" ] || fail "no package holds $path, which the programs load"
   tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$library" ||
-    fail "Depends lacks $library: $depends"
+    fail "Depends lacks $library (for $soname): $depends"
 done
 if dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/'; then
   fail "the package holds files outside /usr"

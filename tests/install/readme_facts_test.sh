@@ -13,7 +13,14 @@ fi
 
 # The page as plain text, with lines long enough that no message breaks.
 text=$(groff -man -Tascii -rLL=250n -rHY=0 -P-cbu "$page" 2>/dev/null | tr -s ' ')
-readme_section() { awk -v h="## $1" '/^## /{on=($0==h)} on' "$readme"; }
+# A README section: its heading, at any level, down to the next heading of
+# the same or a higher level (its subsections belong to it).
+readme_section() {
+  awk -v h="$1" '/^#+ /{ level = index($0, " ") - 1
+                         if (on && level <= on) on = 0
+                         if (substr($0, level + 2) == h) on = level }
+                 on' "$readme"
+}
 page_section() { awk -v h="$1" '/^[A-Z][A-Z ]*$/{on=($0==h)} on' <<<"$text"; }
 
 status=0

@@ -4,8 +4,8 @@
 set -u
 src=$1
 declare -A level=(
-  [numtext]=0 [taskset]=0 [skiplist]=1 [report]=1 [policies]=2 [driver]=3
-  [analysis]=4 [gen]=4 [trace]=4 [analyze]=5 [sweep]=5
+  [numtext]=0 [taskset]=0 [skiplist]=1 [report]=1 [policies]=2 [driver]=3 [cli]=4
+  [analysis]=5 [gen]=5 [trace]=5 [analyze]=6 [sweep]=6
 )
 bad=0
 for dir in "$src"/*/; do

@@ -115,7 +115,9 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
     EXPECT_LE(a[2], a[3]) << "rm-exact without edf-exact";
     EXPECT_LE(a[3], a[6]) << "edf-exact without sim-llf";
 
-    task_set set = generate_set(sweep_set_options(plan, row.utilisation, row.point, row.index)).set;
+    task_set set = generate_set(sweep_set_options(plan, row.utilisation,
+                                                  row.point, row.index))
+                       .made.set;
     set_analysis predicted = analyze(set);
     run_result rm = simulate(set, 'r', quiet);
     run_result edf = simulate(set, 'e', quiet);
@@ -218,6 +220,24 @@ class SweepProgramTest : public ::testing::Test {
   std::filesystem::path dir_;
   std::string err_;
 };
+
+// A point out of reach is refused before any set is made, whichever end
+// of the sweep it lies at: no file is written, and the message names the
+// point and the limit.
+TEST_F(SweepProgramTest, PointsOutOfReachAreRefusedBeforeAnyWork) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
+      {{"-n", "2", "--from", "1.5", "--to", "2", "--step", "0.5"}, "point 2 with 2 tasks is out of reach: UUniFast-Discard finds shares of at most 1 each only up to 1.998"},
+      {{"-n", "24", "--from", "0.05", "--to", "0.3", "--periods", "10:1000"}, "point 0.05 with 24 tasks is out of reach within --tolerance 0.005"},
+      {{"-n", "4", "--from", "0.5", "--to", "0.6", "--hyperperiod", "30", "--periods", "25:30", "--tolerance", "0.001"}, "point 0.55 with 4 tasks is out of reach within --tolerance 0.001: only 0 of 4096 trial draws came within it from the 1 divisor of --hyperperiod 30"},
+  };
+  for (const auto& [args, says] : table) {
+    std::vector<std::string> line = args;
+    line.insert(line.end(), {"--out", at("refused")});
+    EXPECT_EQ(run(line), 2);
+    EXPECT_EQ(err_.rfind("tickplan-sweep: " + says, 0), 0u) << err_;
+    EXPECT_FALSE(std::filesystem::exists(at("refused/per-set.csv")));
+  }
+}
 
 TEST_F(SweepProgramTest, MergedShardsGiveTheWholeSweepsBytes) {
   sweep(4);

@@ -1,4 +1,4 @@
-#include "analysis/program.h"
+#include "analyze/program.h"
 
 #include <CLI/CLI.hpp>
 #include <string>
@@ -6,6 +6,8 @@
 #include "analysis/analysis.h"
 #include "analysis/json_report.h"
 #include "analysis/text_report.h"
+#include "cli/memory.h"
+#include "cli/standard_output.h"
 #include "taskset/fail.h"
 #include "taskset/loader.h"
 
@@ -20,17 +22,11 @@ constexpr const char* USAGE =
 // Writes the whole text and returns 0, or -1 after saying so on `err`
 // when any of it could not be written.
 int write_all(const std::string& text, std::FILE* out, std::FILE* err) {
-  std::size_t written = std::fwrite(text.data(), 1, text.size(), out);
-  if (std::fflush(out) == 0 && written == text.size() && !std::ferror(out)) {
-    return 0;
-  }
-  std::fprintf(err, "Write error on standard output\n");
-  return -1;
+  return write_standard_output(text, out, err) ? 0 : -1;
 }
 
-}  // namespace
-
-int analyze_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
+// The whole run of tickplan-analyze; its exit status.
+int analyze_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
   CLI::App app{
       "Decides exactly whether a tickplan task set is schedulable under\n"
       "each policy and predicts its first Deadline Failure.",
@@ -62,6 +58,13 @@ int analyze_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return e.status;
   }
   return write_all(report, out, err);
+}
+
+}  // namespace
+
+int analyze_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  return run_guarded("tickplan-analyze", out, err,
+                     [&] { return analyze_command(argc, argv, out, err); });
 }
 
 }  // namespace tickplan

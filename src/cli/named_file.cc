@@ -1,0 +1,256 @@
+#include "cli/named_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "cli/temp_files.h"
+
+namespace tickplan {
+
+namespace {
+
+// A short name, so that any name the file system takes for the
+// destination leaves room for it.
+constexpr const char* TEMP_NAME = ".tickplan-XXXXXX";
+constexpr int MAX_LINKS = 40;
+
+// The directory part of `path` with its slash, or "" for a bare name.
+std::string directory_of(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The permissions of a new file: rw-rw-rw- less the umask, read once.
+unsigned new_file_mode() {
+  static unsigned mode;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  });
+  return mode;
+}
+
+// Follows the symlinks from `path` to the name that is not one (which may
+// not exist yet); false with errno set.
+bool follow_links(const std::string& path, std::string& target) {
+  target = path;
+  for (int hop = 0; hop < MAX_LINKS; ++hop) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISLNK(st.st_mode)) return true;
+    char link[PATH_MAX];
+    ssize_t length = ::readlink(target.c_str(), link, sizeof link);
+    if (length < 0) return false;
+    if (length == static_cast<ssize_t>(sizeof link)) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    std::string next(link, static_cast<std::size_t>(length));
+    target = next[0] == '/' ? next : directory_of(target) + next;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// A stream on the descriptor; memory that runs out is the run's end.
+std::FILE* stream_on(int fd) {
+  std::FILE* stream = ::fdopen(fd, "w");
+  if (stream == nullptr) {
+    ::close(fd);
+    throw std::bad_alloc();
+  }
+  return stream;
+}
+
+bool refuse(std::string& error, int reason) {
+  error = std::strerror(reason);
+  return false;
+}
+
+}  // namespace
+
+output_file::output_file(output_file&& other) noexcept {
+  *this = std::move(other);
+}
+
+output_file& output_file::operator=(output_file&& other) noexcept {
+  if (this == &other) return *this;
+  abort();
+  stream_ = other.stream_;
+  path_ = std::move(other.path_);
+  target_ = std::move(other.target_);
+  temp_ = std::move(other.temp_);
+  slot_ = other.slot_;
+  has_mode_ = other.has_mode_;
+  mode_ = other.mode_;
+  other.stream_ = nullptr;
+  other.temp_.clear();
+  other.slot_ = -1;
+  return *this;
+}
+
+output_file::~output_file() {
+  abort();
+}
+
+bool output_file::open(const std::string& path, named_by who,
+                       std::string& error) {
+  abort();
+  path_ = path;
+  target_ = path;
+  has_mode_ = false;
+  if (path.empty()) return refuse(error, ENOENT);
+  struct stat st;
+  bool exists = (who == named_by::user ? ::stat(path.c_str(), &st)
+                                       : ::lstat(path.c_str(), &st)) == 0;
+  if (!exists && errno != ENOENT) return refuse(error, errno);
+  if (exists && S_ISDIR(st.st_mode)) return refuse(error, EISDIR);
+  if (exists && who == named_by::user && !S_ISREG(st.st_mode)) {
+    // A device, a FIFO, a terminal, a pipe behind /dev/stdout: what the
+    // user named is written to, never replaced.
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return refuse(error, errno);
+    stream_ = stream_on(fd);
+    return true;
+  }
+  if (who == named_by::user && !follow_links(path, target_))
+    return refuse(error, errno);
+  struct stat found;
+  bool replaces = ::lstat(target_.c_str(), &found) == 0;
+  if (exists &&
+      (!replaces || found.st_dev != st.st_dev || found.st_ino != st.st_ino)) {
+    // The links led somewhere that is not the file itself (a deleted
+    // file behind /proc/self/fd): write what the path opens.
+    target_ = path;
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return refuse(error, errno);
+    stream_ = stream_on(fd);
+    return true;
+  }
+  if (replaces && S_ISREG(found.st_mode)) {
+    has_mode_ = true;
+    mode_ = found.st_mode & 07777;
+  }
+  std::string pattern = directory_of(target_) + TEMP_NAME;
+  int fd = make_temp_file(pattern.data(), slot_);
+  if (fd < 0) {
+    int reason = errno;
+    // A writable file in a directory the user cannot write is written in
+    // place: a cut file on failure, but the only way it can be written.
+    bool locked_out = reason == EACCES || reason == EPERM;
+    if (who != named_by::user || !locked_out || !replaces ||
+        !S_ISREG(found.st_mode)) {
+      return refuse(error, reason);
+    }
+    fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return refuse(error, errno);
+    stream_ = stream_on(fd);
+    return true;
+  }
+  temp_ = pattern;
+  // The new file keeps the old one's permissions and, where allowed, its
+  // owner; a new one gets what the umask leaves.
+  ::fchmod(fd, has_mode_ ? mode_ : new_file_mode());
+  if (replaces && S_ISREG(found.st_mode) &&
+      ::fchown(fd, found.st_uid, found.st_gid) != 0) {
+    // Not the owner: the file becomes the writer's, as any rewrite makes it.
+  }
+  stream_ = stream_on(fd);
+  return true;
+}
+
+bool output_file::finish(std::string& error) {
+  if (stream_ == nullptr) return refuse(error, EBADF);
+  errno = 0;
+  bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+  int reason = errno;
+  // A pipe or a device cannot be synced, and need not be.
+  struct stat st;
+  if (ok && ::fstat(::fileno(stream_), &st) == 0 && S_ISREG(st.st_mode) &&
+      ::fsync(::fileno(stream_)) != 0) {
+    ok = false;
+    reason = errno;
+  }
+  if (std::fclose(stream_) != 0 && ok) {
+    ok = false;
+    reason = errno;
+  }
+  stream_ = nullptr;
+  if (ok) return true;
+  abort();
+  // A write that failed before the last flush left no errno behind.
+  return refuse(error, reason != 0 ? reason : EIO);
+}
+
+bool output_file::rename_into_place(std::string& error) {
+  if (temp_.empty()) return true;
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    int reason = errno;
+    abort();
+    return refuse(error, reason);
+  }
+  // Forgotten only once renamed: a signal before then removes it.
+  forget_temp_file(slot_);
+  slot_ = -1;
+  temp_.clear();
+  return true;
+}
+
+bool output_file::commit(std::string& error) {
+  return finish(error) && rename_into_place(error);
+}
+
+void output_file::abort() {
+  if (stream_ != nullptr) std::fclose(stream_);
+  stream_ = nullptr;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  forget_temp_file(slot_);
+  slot_ = -1;
+}
+
+bool write_named_file(const std::string& path, const std::string& bytes,
+                      named_by who, std::string& error) {
+  output_file file;
+  if (!file.open(path, who, error)) return false;
+  std::fwrite(bytes.data(), 1, bytes.size(), file.stream());
+  return file.commit(error);
+}
+
+bool commit_together(std::vector<output_file>& files, std::string& error) {
+  bool ok = true;
+  for (output_file& file : files) ok = ok && file.finish(error);
+  for (output_file& file : files) ok = ok && file.rename_into_place(error);
+  if (!ok) {
+    for (output_file& file : files) file.abort();
+  }
+  return ok;
+}
+
+bool check_output_dir(const std::string& dir, std::string& error) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return refuse(error, errno);
+  if (!S_ISDIR(st.st_mode)) return refuse(error, ENOTDIR);
+  // Only making a file tells: permissions, a read-only mount, ACLs and
+  // root's privileges all play a part.
+  std::string probe =
+      (dir.empty() || dir.back() == '/' ? dir : dir + "/") + TEMP_NAME;
+  int slot = -1;
+  int fd = make_temp_file(probe.data(), slot);
+  if (fd < 0) return refuse(error, errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  forget_temp_file(slot);
+  return true;
+}
+
+}  // namespace tickplan

@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Checks tickplan-trace's pictures in headless Chromium, from the geometry
+the browser draws: no label (any text) overlaps another label or a mark
+(a missed or lost deadline, a release or deadline triangle, a dense
+period line, an axis tick), and the picture opened directly in a window
+narrower than itself is shown whole.
+
+Usage: label_check.py TICKPLAN_TRACE WORK_DIR CASE...
+where each CASE is "POLICY FILE [OPTION...]" in one argument.
+Exits 77 (skipped) when no Chromium can be found, unless the environment
+sets TICKPLAN_REQUIRE_BROWSER (as .ci/run does)."""
+
+import html
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import shutil
+
+from browser_check import LANE_BACKGROUND, find_chromium, near, read_png
+
+SKIPPED = 77
+NARROW = 1000
+
+# Runs in the page: every text's box against every other text's box and
+# every mark's box; writes what it found into the page for --dump-dom.
+MEASURE = r"""
+<script>
+(function () {
+  const svg = document.querySelector('svg');
+  const boxes = [];  // [kind, name, left, top, right, bottom]
+  const add = (kind, name, b) => boxes.push([kind, name, b.x, b.y, b.x + b.width, b.y + b.height]);
+  const widen = (b, half) => ({x: b.x - half, y: b.y - half, width: b.width + 2 * half, height: b.height + 2 * half});
+  for (const t of svg.querySelectorAll('text')) add('text', t.textContent, t.getBBox());
+  for (const g of svg.querySelectorAll('g.miss, g.lost')) {
+    for (const p of g.querySelectorAll('path')) {
+      const half = (parseFloat(p.getAttribute('stroke-width')) || 0) / 2;
+      add('mark', g.getAttribute('class') + ' ' + g.dataset.task + g.dataset.instance, widen(p.getBBox(), half));
+    }
+  }
+  for (const p of svg.querySelectorAll('path.release, path.deadline')) {
+    const re = /M(-?[\d.]+) (-?[\d.]+)h(\d+)l-3 ?(-?\d+)z/g;
+    let m;
+    while ((m = re.exec(p.getAttribute('d'))) !== null) {
+      const x = +m[1], y = +m[2], dy = +m[4];
+      add('mark', p.getAttribute('class'), {x: x, y: Math.min(y, y + dy), width: +m[3], height: Math.abs(dy)});
+    }
+  }
+  for (const p of svg.querySelectorAll('path.dense')) {
+    const re = /M(-?[\d.]+) (-?[\d.]+)h(-?[\d.]+)/g;
+    let m;
+    while ((m = re.exec(p.getAttribute('d'))) !== null)
+      add('mark', 'dense', {x: +m[1], y: +m[2] - 1, width: +m[3], height: 2});
+  }
+  const axis = svg.querySelector('g.axis path');
+  if (axis) {
+    const re = /M(-?[\d.]+) (-?[\d.]+)v5/g;
+    let m;
+    while ((m = re.exec(axis.getAttribute('d'))) !== null)
+      add('mark', 'axis tick', {x: +m[1] - 0.5, y: +m[2], width: 1, height: 5});
+  }
+  // Boxes in cells of 64 pixels, so that big pictures stay quick.
+  const cells = new Map();
+  boxes.forEach((b, i) => {
+    for (let cx = Math.floor(b[2] / 64); cx <= Math.floor(b[4] / 64); ++cx) {
+      const key = cx;
+      if (!cells.has(key)) cells.set(key, []);
+      cells.get(key).push(i);
+    }
+  });
+  const slack = 0.5;
+  const faults = new Set();
+  for (const list of cells.values()) {
+    for (let a = 0; a < list.length; ++a) {
+      for (let c = a + 1; c < list.length; ++c) {
+        const p = boxes[list[a]], q = boxes[list[c]];
+        if (p[0] !== 'text' && q[0] !== 'text') continue;
+        if (p[2] < q[4] - slack && q[2] < p[4] - slack && p[3] < q[5] - slack && q[3] < p[5] - slack)
+          faults.add(`${p[0]} "${p[1]}" [${p[2].toFixed(1)},${p[3].toFixed(1)}..${p[4].toFixed(1)},${p[5].toFixed(1)}]` +
+                     ` overlaps ${q[0]} "${q[1]}" [${q[2].toFixed(1)},${q[3].toFixed(1)}..${q[4].toFixed(1)},${q[5].toFixed(1)}]`);
+      }
+    }
+  }
+  const texts = boxes.filter(b => b[0] === 'text').length;
+  const out = document.createElement('pre');
+  out.id = 'result';
+  out.textContent = `texts ${texts} marks ${boxes.length - texts} overlaps ${faults.size}\n` + [...faults].slice(0, 20).join('\n');
+  document.body.appendChild(out);
+})();
+</script>
+"""
+
+
+def chromium_flags(profile, width, height):
+    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             f"--user-data-dir={profile}", "--hide-scrollbars", "--force-device-scale-factor=1",
+             f"--window-size={width},{height}"]
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")
+    return flags
+
+
+def run_chromium(chromium, flags, url):
+    profile = tempfile.mkdtemp(prefix="tickplan-chromium-")
+    try:
+        return subprocess.run([chromium, *chromium_flags(profile, *flags[:2]), *flags[2:], url], check=True,
+                              capture_output=True, text=True, timeout=180).stdout
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def overlaps(chromium, svg_path, work):
+    with open(svg_path, encoding="utf-8") as f:
+        svg = f.read()
+    svg = svg[svg.index("<svg"):]
+    page = os.path.join(work, "measure.html")
+    with open(page, "w", encoding="utf-8") as f:
+        f.write("<!DOCTYPE html><html><body style=\"margin:0\">" + svg + MEASURE + "</body></html>")
+    dom = run_chromium(chromium, [1600, 900, "--dump-dom"], "file://" + os.path.abspath(page))
+    found = re.search(r'<pre id="result">(.*?)</pre>', dom, re.S)
+    return html.unescape(found.group(1)) if found else "no result from the page"
+
+
+def shown_whole(chromium, svg_path, work):
+    """The picture opened directly in a window NARROW pixels wide is drawn
+    scaled down to the window: its last drawn row is where the scaled
+    picture ends."""
+    with open(svg_path, encoding="utf-8") as f:
+        head = f.read(2000)
+    width = float(re.search(r'<svg[^>]* width="([\d.]+)"', head).group(1))
+    height = float(re.search(r'<svg[^>]* height="([\d.]+)"', head).group(1))
+    png = os.path.join(work, "narrow.png")
+    run_chromium(chromium, [NARROW, int(height) + 100, f"--screenshot={png}"], "file://" + os.path.abspath(svg_path))
+    _, _, rows = read_png(png)
+    factor = min(1.0, NARROW / width)
+    inked = [y for y, row in enumerate(rows) if any(not near(p, "#ffffff", 8) for p in row)]
+    expected = height * factor
+    if not inked or not expected * 0.8 <= inked[-1] <= expected + 2:
+        return (f"in a {NARROW} pixel window the picture ({width:g} by {height:g}) ends at row "
+                f"{inked[-1] if inked else None}, not near {expected:.0f}")
+    return None
+
+
+def main():
+    trace, work = sys.argv[1:3]
+    chromium = find_chromium()
+    if chromium is None and os.environ.get("TICKPLAN_REQUIRE_BROWSER"):
+        print("no chromium on PATH (or in TICKPLAN_CHROMIUM), and TICKPLAN_REQUIRE_BROWSER is set")
+        return 1
+    if chromium is None:
+        print("SKIPPED: no chromium on PATH (or in TICKPLAN_CHROMIUM); the pictures were not checked")
+        return SKIPPED
+    os.makedirs(work, exist_ok=True)
+    status = 0
+    for number, case in enumerate(sys.argv[3:]):
+        words = shlex.split(case)
+        svg_path = os.path.join(work, f"case{number}.svg")
+        subprocess.run([trace, "-" + words[0], *words[1:], "-o", svg_path], check=True)
+        report = overlaps(chromium, svg_path, work)
+        fault = shown_whole(chromium, svg_path, work)
+        bad = not report.startswith("texts") or " overlaps 0\n" not in report + "\n" or fault
+        print(("FAIL " if bad else "ok   ") + case + ": " + report.strip() + ("\n  " + fault if fault else ""))
+        status |= 1 if bad else 0
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
