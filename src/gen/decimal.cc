@@ -1,7 +1,5 @@
 #include "gen/decimal.h"
 
-#include <charconv>
-
 namespace tickplan {
 
 namespace {
@@ -34,14 +32,6 @@ std::string ratio_text(uint64_t part, uint64_t whole, int places) {
   return decimal_text(ratio, places);
 }
 
-<<<<<<< HEAD
-=======
-std::string shortest_text(double value) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
 // The text is [-]digits[.digits][e[+|-]digits], as std::to_chars writes it.
 mpq_class decimal_value(double value) {
   std::string text = shortest_text(value);
@@ -66,5 +56,4 @@ mpq_class decimal_value(double value) {
   return q;
 }
 
->>>>>>> main
 }  // namespace tickplan

@@ -17,16 +17,10 @@ std::string decimal_text(const mpq_class& value, int places);
 /// `part` / `whole` with `places` decimals, a tie rounded up; `whole` > 0.
 std::string ratio_text(uint64_t part, uint64_t whole, int places);
 
-<<<<<<< HEAD
-=======
-/// The shortest text that reads back as exactly `value`.
-std::string shortest_text(double value);
-
 /// The exact value of shortest_text(value), a finite double: 0.15 is
 /// 3/20, not the binary fraction nearest it.
 mpq_class decimal_value(double value);
 
->>>>>>> main
 }  // namespace tickplan
 
 #endif  // TICKPLAN_GEN_DECIMAL_H_

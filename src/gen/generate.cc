@@ -10,12 +10,7 @@
 #include "gen/message.h"
 #include "gen/random.h"
 #include "gen/uunifast.h"
-<<<<<<< HEAD
 #include "numtext/numtext.h"
-#include "taskset/fail.h"
-#include "taskset/task.h"
-=======
->>>>>>> main
 
 namespace tickplan {
 
