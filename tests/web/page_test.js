@@ -416,7 +416,8 @@ async function main() {
       const [p, q] = [await pixels(a), await pixels(b)];
       return p.length === q.length && p.every((v, i) => v === q[i]);
     }, png.toString('base64'), fs.readFileSync(target).toString('base64'));
-    assert.ok(same, 'docs/web.png differs from the page; run tests/web/run.sh with --update-docs and look at it');
+    if (!same) fs.writeFileSync(path.join(path.dirname(pageFile), 'web-shown.png'), png);
+    assert.ok(same, 'docs/web.png differs from the page (see web-shown.png beside the page); run tests/web/run.sh with --update-docs and look at it');
     await shot.close();
   }, tab);
 
