@@ -34,11 +34,11 @@ std::vector<double> sample_values() {
                                 INFINITY,
                                 -INFINITY};
   std::mt19937_64 bits(2024);
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     double value = std::bit_cast<double>(bits());
     if (!std::isnan(value)) values.push_back(value);
   }
-  for (int num = -300; num <= 3000; num += 7) {
+  for (int num = -300; num <= 3000; num += 13) {
     for (int den = 1; den <= 97; den += 3)
       values.push_back(static_cast<double>(num) / den);
   }

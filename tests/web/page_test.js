@@ -369,13 +369,18 @@ async function main() {
       };
       requestAnimationFrame(step);
     }));
-    await tab.click('#zoom-all');
-    await drawn(tab);
-    await tab.click('#zoom-in');
-    await drawn(tab);
-    const drawMs = await tab.evaluate(() => window.tickplanPage.page.lastDrawMs);
+    // The median of several zooms, so that one slow frame of a busy
+    // machine does not decide.
+    const draws = [];
+    for (const button of ['#zoom-all', '#zoom-in', '#zoom-in', '#zoom-out', '#zoom-in', '#zoom-in', '#zoom-in']) {
+      await tab.click(button);
+      await drawn(tab);
+      draws.push(await tab.evaluate(() => window.tickplanPage.page.lastDrawMs));
+    }
+    draws.sort((a, b) => a - b);
+    const drawMs = draws[draws.length >> 1];
     const simulated = await tab.evaluate(() => window.tickplanPage.page.simulatedMs);
-    console.log('     frame interval ' + frame.toFixed(1) + ' ms, zoom drawn in ' + drawMs.toFixed(1) + ' ms, four policies simulated in ' + simulated.toFixed(0) + ' ms');
+    console.log('     frame interval ' + frame.toFixed(1) + ' ms, a zoom drawn in ' + drawMs.toFixed(1) + ' ms (median), four policies simulated in ' + simulated.toFixed(0) + ' ms');
     assert.ok(drawMs <= frame, 'a zoom drawn in ' + drawMs + ' ms, over the frame interval ' + frame + ' ms');
   }, tab);
 
