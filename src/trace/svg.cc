@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "cli/text.h"
 #include "numtext/numtext.h"
 #include "policies/policy_table.h"
 #include "trace/axis.h"
 #include "trace/palette.h"
 #include "trace/runs.h"
-#include "trace/text.h"
 
 namespace tickplan {
 
