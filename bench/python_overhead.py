@@ -30,19 +30,20 @@ SET = ROOT / "bench" / "no-miss-24.tp"
 POLICIES = {"r": "rm", "e": "edf", "l": "llf", "m": "muf"}
 
 
-def best_of(call, repeats=15):
-    """The least wall time of the call, in seconds."""
+def best_of(call, repeats=30):
+    """The least processor time of the call on this thread, in seconds: on a
+    busy machine wall time measures the other processes too."""
     best = float("inf")
     for _ in range(repeats):
-        start = time.perf_counter()
+        start = time.thread_time()
         call()
-        best = min(best, time.perf_counter() - start)
+        best = min(best, time.thread_time() - start)
     return best
 
 
 def cxx_collected():
-    """Seconds per BM_Collected run, by policy letter."""
-    done = subprocess.run([str(BUILD / "core_benchmark"), "--benchmark_filter=BM_Collected",
+    """Processor seconds per BM_Collected run, by policy letter."""
+    done = subprocess.run([str(BUILD / "bench" / "core_benchmark"), "--benchmark_filter=BM_Collected",
                            "--benchmark_format=json", "--benchmark_repetitions=5",
                            "--benchmark_report_aggregates_only=true"],
                           capture_output=True, check=True, text=True)
@@ -52,7 +53,7 @@ def cxx_collected():
             continue
         letter = next(k for k, v in POLICIES.items() if b["run_name"].endswith("/" + v))
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
-        times[letter] = b["real_time"] * scale
+        times[letter] = b["cpu_time"] * scale
     return times
 
 
