@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -93,7 +94,12 @@ void run_sweep(const sweep_plan& plan, set_decider decide, unsigned threads,
     b.rows.resize(std::min(block_size, count - first));
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads && t < b.rows.size(); ++t) {
-      helpers.emplace_back(work, std::ref(b), nullptr);
+      // A thread that cannot start leaves its share to the others.
+      try {
+        helpers.emplace_back(work, std::ref(b), nullptr);
+      } catch (const std::system_error&) {
+        break;
+      }
     }
     work(b, &progress);
     for (std::thread& helper : helpers) helper.join();
