@@ -224,7 +224,7 @@ std::string legend(const std::vector<curve>& curves) {
     s += marker(style, LEGEND_X + 22, y) + "\n";
     std::vector<std::string> lines = legend_lines(c);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      s += "<text x=\"" + num(LEGEND_X + 54) + "\" y=\"" + num(y + 4.5 + 15.0 * static_cast<double>(i)) + "\">" + escaped(lines[i]) + "</text>\n";
+      s += "<text x=\"" + num(LEGEND_X + 54) + "\" y=\"" + num(y + 4.5 + 15.0 * static_cast<double>(i)) + "\">" + xml_escape(lines[i]) + "</text>\n";
     }
     y += LEGEND_ROW + 15.0 * static_cast<double>(lines.size() - 1);
   }
