@@ -192,6 +192,50 @@ async function main() {
     }
   }, tab);
 
+  await check(
+      'the analysis panel holds tickplan-analyze --json of every example; a first failure moves the charts to it',
+      async () => {
+        for (const example of examples) {
+          const file = path.join(examplesDir, example);
+          await openExample(tab, example);
+          await tab.waitForFunction(
+              () => window.tickplanPage.page.analysis, {timeout: 60000});
+          const shown =
+              await tab.evaluate(() => window.tickplanPage.page.analysisText);
+          assert.equal(
+              shown,
+              programOutput(
+                  'tickplan-analyze', ['--json', example], examplesDir)
+                  .toString(),
+              example);
+        }
+        await openExample(tab, 'overload.tp');
+        await tab.waitForFunction(
+            () => window.tickplanPage.page.analysis, {timeout: 60000});
+        const failure = await tab.evaluate(
+            () => window.tickplanPage.page.analysis.llf.first_failure);
+        const buttons = await tab.$$('#analysis tbody button');
+        assert.equal(
+            buttons.length, 4,
+            'a first failure for each policy of the overload');
+        await buttons[2].click();  // LLF's
+        await drawn(tab);
+        const shownView = await view(tab);
+        assert.ok(
+            shownView.from <= failure.tick && failure.tick < shownView.to,
+            JSON.stringify([shownView, failure]));
+        assert.ok(shownView.to - shownView.from < 61, 'zoomed in on it');
+        const selected =
+            await tab.evaluate(() => window.tickplanPage.page.selected);
+        assert.equal(selected.policy, 'l');
+        assert.match(
+            await tab.$eval('#selected', (e) => e.textContent),
+            new RegExp(
+                'task ' + failure.jobs[0].task + ' .*instance ' +
+                failure.jobs[0].instance + ':'));
+      },
+      tab);
+
   await check('downloads are tickplan-trace\'s and tickplan\'s bytes', async () => {
     const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-downloads-'));
     const session = await tab.createCDPSession();
@@ -401,10 +445,12 @@ async function main() {
     const shot = await openPage(browser);
     await shot.waitForFunction(() => window.tickplanPage.page.runsDone > 0, { timeout: 60000 });
     await openExample(shot, 'overload.tp');
+    await shot.waitForFunction(
+        () => window.tickplanPage.page.analysis, {timeout: 60000});
     // The measured time of the run changes from run to run.
     await shot.$eval('#status', (e) => { e.textContent = ''; });
     await drawn(shot);
-    const png = await shot.screenshot();
+    const png = await shot.screenshot({fullPage: true});
     const target = path.join(sourceDir, 'docs', 'web.png');
     if (updateDocs) fs.writeFileSync(target, png);
     const same = await shot.evaluate(async (a, b) => {
