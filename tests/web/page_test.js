@@ -16,6 +16,9 @@ const pageUrl = 'file://' + path.resolve(pageFile);
 const examplesDir = path.join(sourceDir, 'examples');
 const examples = fs.readdirSync(examplesDir).filter((f) => f.endsWith('.tp')).sort();
 const POLICIES = ['r', 'e', 'l', 'm'];
+// Waits are long: on a machine busy with other builds a page may take a
+// while; only the drawing's speed is measured, against the frame interval.
+const WAIT = 180000;
 
 // What a program writes on standard output, run in the file's folder.
 function programOutput(program, args, dir, input) {
@@ -96,6 +99,8 @@ async function launch() {
 async function openPage(browser, url) {
   const tab = await browser.newPage();
   await tab.setViewport({ width: 1400, height: 900, deviceScaleFactor: 1 });
+  tab.setDefaultTimeout(WAIT);
+  tab.setDefaultNavigationTimeout(WAIT);
   tab.offline = [];
   tab.errors = [];
   tab.on('request', (request) => {
@@ -112,7 +117,7 @@ async function runsDone(tab) {
 
 // Waits until the page has shown a run after `before` runs.
 async function nextRun(tab, before) {
-  await tab.waitForFunction((n) => window.tickplanPage.page.runsDone > n, { timeout: 60000 }, before);
+  await tab.waitForFunction((n) => window.tickplanPage.page.runsDone > n, { timeout: WAIT }, before);
 }
 
 async function openExample(tab, name) {
@@ -137,7 +142,7 @@ async function reportText(tab, policy) {
   await tab.waitForFunction((p) => {
     const r = window.tickplanPage.page.report;
     return r && r.policy === p;
-  }, { timeout: 30000 }, policy);
+  }, { timeout: WAIT }, policy);
   return tab.$eval('#report', (e) => e.textContent);
 }
 
@@ -173,7 +178,7 @@ async function drawn(tab) {
 async function main() {
   const browser = await launch();
   const tab = await openPage(browser);
-  await tab.waitForFunction(() => window.tickplanPage && window.tickplanPage.page.runsDone > 0, { timeout: 60000 });
+  await tab.waitForFunction(() => window.tickplanPage && window.tickplanPage.page.runsDone > 0, { timeout: WAIT });
 
   await check('every example under every policy: the jobs, timeline and events of tickplan-trace, the report of tickplan', async () => {
     for (const example of examples) {
@@ -199,7 +204,7 @@ async function main() {
           const file = path.join(examplesDir, example);
           await openExample(tab, example);
           await tab.waitForFunction(
-              () => window.tickplanPage.page.analysis, {timeout: 60000});
+              () => window.tickplanPage.page.analysis, {timeout: WAIT});
           const shown =
               await tab.evaluate(() => window.tickplanPage.page.analysisText);
           assert.equal(
@@ -211,7 +216,7 @@ async function main() {
         }
         await openExample(tab, 'overload.tp');
         await tab.waitForFunction(
-            () => window.tickplanPage.page.analysis, {timeout: 60000});
+            () => window.tickplanPage.page.analysis, {timeout: WAIT});
         const failure = await tab.evaluate(
             () => window.tickplanPage.page.analysis.llf.first_failure);
         const buttons = await tab.$$('#analysis tbody button');
@@ -268,7 +273,7 @@ async function main() {
     await openExample(tab, 'example.tp');
     const refusals = await tab.evaluate(() => window.tickplanPage.page.refusalsDone);
     await setEditorText(tab, lines.join('\n'));
-    await tab.waitForFunction((n) => window.tickplanPage.page.refusalsDone > n, { timeout: 30000 }, refusals);
+    await tab.waitForFunction((n) => window.tickplanPage.page.refusalsDone > n, { timeout: WAIT }, refusals);
     assert.equal(await tab.$eval('#refusal', (e) => e.textContent), traceRefusal(broken));
     assert.equal(await tab.$eval('#gutter .bad', (e) => Number(e.textContent)), bad + 1);
     assert.equal(await tab.$$eval('#chart-list canvas', (c) => c.length), 0);
@@ -282,7 +287,7 @@ async function main() {
     const link = await tab.evaluate(() => location.href);
     const shown = await view(tab);
     const again = await openPage(browser, link);
-    await again.waitForFunction(() => window.tickplanPage.page.runsDone > 0, { timeout: 60000 });
+    await again.waitForFunction(() => window.tickplanPage.page.runsDone > 0, { timeout: WAIT });
     assert.equal(await again.$eval('#text', (e) => e.value), fs.readFileSync(path.join(examplesDir, 'overload.tp'), 'utf8'));
     assert.equal(await again.evaluate(() => window.tickplanPage.page.name), 'overload.tp');
     assert.equal(await again.$eval('#report-policy', (e) => e.value), 'l');
@@ -291,7 +296,7 @@ async function main() {
     await again.close();
     for (const fragment of ['#set=%%%', '#set=_w', '#name=a&policy=e', '#set=QQ&policy=x']) {
       const refused = await openPage(browser, pageUrl + fragment);
-      await refused.waitForFunction(() => document.getElementById('refusal').textContent !== '', { timeout: 30000 });
+      await refused.waitForFunction(() => document.getElementById('refusal').textContent !== '', { timeout: WAIT });
       assert.match(await refused.$eval('#refusal', (e) => e.textContent), /^The link does not hold a task set/, fragment);
       assert.equal(await refused.evaluate(() => window.tickplanPage.page.runsDone), 0, fragment);
       await refused.close();
@@ -443,10 +448,10 @@ async function main() {
 
   await check('the screenshot in docs/ is current', async () => {
     const shot = await openPage(browser);
-    await shot.waitForFunction(() => window.tickplanPage.page.runsDone > 0, { timeout: 60000 });
+    await shot.waitForFunction(() => window.tickplanPage.page.runsDone > 0, { timeout: WAIT });
     await openExample(shot, 'overload.tp');
     await shot.waitForFunction(
-        () => window.tickplanPage.page.analysis, {timeout: 60000});
+        () => window.tickplanPage.page.analysis, {timeout: WAIT});
     // The measured time of the run changes from run to run.
     await shot.$eval('#status', (e) => { e.textContent = ''; });
     await drawn(shot);

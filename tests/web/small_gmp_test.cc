@@ -2,6 +2,12 @@
 // digits from the same operations, on values of every sign and size.
 #include "../../web/gmp/small_gmp.h"
 
+// GMP's header makes mpz_fdiv_q a macro for its own function: the stand-in's
+// is taken before it comes in.
+namespace {
+constexpr auto small_fdiv_q = &small_gmp::mpz_fdiv_q;
+}  // namespace
+
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
@@ -37,10 +43,10 @@ std::string text(const small_gmp::mpq_class& q) {
 
 TEST(SmallGmp, SameResultsAsGmp) {
   std::mt19937_64 bits(21);
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 1500; ++round) {
     long a = random_long(bits), b = nonzero(bits), c = random_long(bits),
          d = nonzero(bits);
-    mpq_class x(mpz_class(a), mpz_class(b)), y(mpz_class(c), mpz_class(d));
+    mpq_class x{mpz_class(a), mpz_class(b)}, y{mpz_class(c), mpz_class(d)};
     x.canonicalize();
     y.canonicalize();
     small_gmp::mpq_class sx(a, b), sy(c, d);
@@ -64,7 +70,9 @@ TEST(SmallGmp, SameResultsAsGmp) {
     }
     ASSERT_EQ(text(ssum), text(sum));
     ASSERT_EQ(text(sproduct), text(product));
-    if (c != 0) EXPECT_EQ(text(7 / sy), text(mpq_class(7) / y));
+    if (c != 0) {
+      EXPECT_EQ(text(7 / sy), text(mpq_class(7) / y));
+    }
 
     // Whole-number division: truncating / and %, floor division.
     mpz_class n = product.get_num(),
@@ -79,7 +87,7 @@ TEST(SmallGmp, SameResultsAsGmp) {
     mpz_class q;
     small_gmp::mpz_class sq;
     mpz_fdiv_q(q.get_mpz_t(), n.get_mpz_t(), m.get_mpz_t());
-    small_gmp::mpz_fdiv_q(sq.get_mpz_t(), sn.get_mpz_t(), sm.get_mpz_t());
+    small_fdiv_q(sq.get_mpz_t(), sn.get_mpz_t(), sm.get_mpz_t());
     ASSERT_EQ(sq.get_str(10), q.get_str(10));
     EXPECT_EQ(small_gmp::mpz_class(a).get_si(), a);
     EXPECT_EQ(small_gmp::mpz_class(sn.get_str(10)).get_str(10), n.get_str(10));

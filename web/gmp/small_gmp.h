@@ -88,6 +88,10 @@ class mpq_class {
   mpz_class den_ = 1;
 };
 
+// The comparisons, visible outside their classes too, as GMP's are.
+int cmp(const mpz_class& a, const mpz_class& b);
+int cmp(const mpq_class& a, const mpq_class& b);
+
 /// The quotient n / d rounded toward minus infinity, as GMP's mpz_fdiv_q.
 void mpz_fdiv_q(mpz_class* quotient, const mpz_class* n, const mpz_class* d);
 
