@@ -92,7 +92,7 @@ async function launch() {
     '--disable-component-update', '--disable-sync', '--disable-background-timer-throttling',
     '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows', '--user-data-dir=' + fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-chromium-'))];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: process.env.TICKPLAN_CHROMIUM || '/usr/bin/chromium', headless: true, args });
+  return puppeteer.launch({ executablePath: process.env.TICKPLAN_CHROMIUM || '/usr/bin/chromium', headless: true, args, timeout: WAIT, protocolTimeout: WAIT });
 }
 
 // Opens the page; every request it makes must stay off the network.
