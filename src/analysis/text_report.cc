@@ -156,9 +156,14 @@ std::string laxity_verdict(const laxity_analysis& l, const std::string& name,
     case decided_by::none:
       break;
   }
-  return "  Not decided under " + name +
-         ": the hyperperiod is too long to run; no failure up to tick " +
-         std::to_string(l.run_to) + "; not decided beyond\n";
+  return "  Not decided under " + name + ": the hyperperiod is too long to run; no failure up to tick " + std::to_string(l.run_to) + "; not decided beyond\n";
+}
+
+// Whether MUF's critical set is guaranteed whatever the other tasks do.
+std::string critical_guarantee(const muf_analysis& muf) {
+  if (muf.critical_set.empty()) return "";
+  return muf.critical_fits ? "  The critical set is guaranteed: its exact utilisation is at most 1, and it is served first\n"
+                           : "  The critical set is not guaranteed: its exact utilisation exceeds 1\n";
 }
 
 std::string every_letter(const task_set& set) {
@@ -350,6 +355,7 @@ std::string muf_section(const task_set& set, const set_analysis& a) {
            letters_text(muf.exact_critical_set) + "\n";
   }
   out += laxity_verdict(muf.verdict, "MUF", a.hyperperiod);
+  if (muf.verdict.how == decided_by::none) out += critical_guarantee(muf);
   out += first_line(set, muf.verdict, 'm', false, !muf.critical_set.empty());
   out += first_line(set, muf.verdict, 'm', true, !muf.critical_set.empty());
   out += margins_text(set, muf.margins, muf.critical_set,

@@ -8,7 +8,7 @@
 namespace tickplan {
 
 set_verdict decide_set(const task_set& set) {
-  set_analysis analysis = analyze(set);
+  set_analysis analysis = analyze(set, analysis_depth::tests);
   set_verdict v;
   v.utilisation = to_string(analysis.utilisation);
   v.utilisation_decimal = decimal_text(analysis.utilisation.value(), 6);
