@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -154,6 +155,9 @@ class CompanionsOutOfMemory : public ::testing::Test {
       try {
         status =
             what.main(static_cast<int>(words.size()), argv.data(), out, err);
+      } catch (const std::exception& e) {
+        std::fprintf(err, "escaped: %s\n", e.what());
+        std::abort();
       } catch (...) {
         std::abort();
       }
