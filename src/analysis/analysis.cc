@@ -198,7 +198,7 @@ set_analysis analyze(const task_set& set, analysis_depth depth) {
   }
   a.hyperperiod = hyperperiod(set);
   a.covers_hyperperiod =
-      a.hyperperiod && int64_t{set.max_time} + 1 >= *a.hyperperiod;
+      a.hyperperiod && int64_t{set.max_time} >= *a.hyperperiod;
   a.rm = analyze_rm(set, a.task_utilisations);
   a.edf.schedulable = a.utilisation <= fraction(1);
   if (!a.edf.schedulable) a.edf.first_failure = edf_first_failure(set);

@@ -73,7 +73,7 @@ struct set_analysis {
   fraction utilisation;
   std::vector<fraction> task_utilisations;  ///< file order
   std::optional<int64_t> hyperperiod;       ///< none past 2^63 - 1
-  bool covers_hyperperiod;                  ///< MAXTIME + 1 >= hyperperiod
+  bool covers_hyperperiod;                  ///< MAXTIME >= hyperperiod: the deadlines at tick H are checked too
   rm_analysis rm;
   edf_analysis edf;
   bool llf_schedulable;
