@@ -29,7 +29,7 @@ NARROW = 1000
 MEASURE = r"""
 <script>
 (function () {
-  const svg = document.querySelector('svg');
+  const svg = document.currentScript.parentElement.querySelector('svg');
   const boxes = [];  // [kind, name, left, top, right, bottom]
   const add = (kind, name, b) => boxes.push([kind, name, b.x, b.y, b.x + b.width, b.y + b.height]);
   const widen = (b, half) => ({x: b.x - half, y: b.y - half, width: b.width + 2 * half, height: b.height + 2 * half});
@@ -87,7 +87,7 @@ MEASURE = r"""
   const out = document.createElement('pre');
   out.id = 'result';
   out.textContent = `texts ${texts} marks ${boxes.length - texts} overlaps ${faults.size}\n` + [...faults].slice(0, 20).join('\n');
-  document.body.appendChild(out);
+  document.currentScript.parentElement.appendChild(out);
 })();
 </script>
 """
@@ -112,36 +112,58 @@ def run_chromium(chromium, flags, url):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def overlaps(chromium, svg_path, work):
-    with open(svg_path, encoding="utf-8") as f:
-        svg = f.read()
-    svg = svg[svg.index("<svg"):]
+def overlaps(chromium, svg_paths, work):
+    """The measuring script's report for each picture, from one page that
+    holds them all."""
+    parts = []
+    for number, path in enumerate(svg_paths):
+        with open(path, encoding="utf-8") as f:
+            svg = f.read()
+        parts.append(f'<div class="case" id="case{number}">' + svg[svg.index("<svg"):] + MEASURE + "</div>")
     page = os.path.join(work, "measure.html")
     with open(page, "w", encoding="utf-8") as f:
-        f.write("<!DOCTYPE html><html><body style=\"margin:0\">" + svg + MEASURE + "</body></html>")
+        f.write("<!DOCTYPE html><html><body style=\"margin:0\">" + "".join(parts) + "</body></html>")
     dom = run_chromium(chromium, [1600, 900, "--dump-dom"], "file://" + os.path.abspath(page))
-    found = re.search(r'<pre id="result">(.*?)</pre>', dom, re.S)
-    return html.unescape(found.group(1)) if found else "no result from the page"
+    found = [html.unescape(m) for m in re.findall(r'<pre id="result">(.*?)</pre>', dom, re.S)]
+    return found + ["no result from the page"] * (len(svg_paths) - len(found))
 
 
-def shown_whole(chromium, svg_path, work):
-    """The picture opened directly in a window NARROW pixels wide is drawn
-    scaled down to the window: its last drawn row is where the scaled
-    picture ends."""
+def picture_size(svg_path):
     with open(svg_path, encoding="utf-8") as f:
         head = f.read(2000)
     width = float(re.search(r'<svg[^>]* width="([\d.]+)"', head).group(1))
     height = float(re.search(r'<svg[^>]* height="([\d.]+)"', head).group(1))
+    return width, height
+
+
+def shown_whole(chromium, svg_paths, work):
+    """Each picture opened as a document in a frame NARROW pixels wide, as
+    a window that narrow would show it: it is drawn scaled down to the
+    frame, so its last drawn row is where the scaled picture ends."""
+    frames, tops, top = [], [], 0
+    for path in svg_paths:
+        width, height = picture_size(path)
+        frame_height = int(height * min(1.0, NARROW / width)) + 40
+        frames.append(f'<iframe src="{os.path.basename(path)}" scrolling="no" '
+                      f'style="display:block;border:0;width:{NARROW}px;height:{frame_height}px"></iframe>')
+        tops.append((top, frame_height, width, height))
+        top += frame_height
+    page = os.path.join(work, "narrow.html")
+    with open(page, "w", encoding="utf-8") as f:
+        f.write("<!DOCTYPE html><html><body style=\"margin:0\">" + "".join(frames) + "</body></html>")
     png = os.path.join(work, "narrow.png")
-    run_chromium(chromium, [NARROW, int(height) + 100, f"--screenshot={png}"], "file://" + os.path.abspath(svg_path))
+    run_chromium(chromium, [NARROW, top, f"--screenshot={png}"], "file://" + os.path.abspath(page))
     _, _, rows = read_png(png)
-    factor = min(1.0, NARROW / width)
-    inked = [y for y, row in enumerate(rows) if any(not near(p, "#ffffff", 8) for p in row)]
-    expected = height * factor
-    if not inked or not expected * 0.8 <= inked[-1] <= expected + 2:
-        return (f"in a {NARROW} pixel window the picture ({width:g} by {height:g}) ends at row "
-                f"{inked[-1] if inked else None}, not near {expected:.0f}")
-    return None
+    faults = []
+    for frame_top, frame_height, width, height in tops:
+        expected = height * min(1.0, NARROW / width)
+        inked = [y for y in range(frame_height) if any(not near(p, "#ffffff", 8) for p in rows[frame_top + y])]
+        if not inked or not expected * 0.8 <= inked[-1] <= expected + 2:
+            faults.append(f"in a {NARROW} pixel window the picture ({width:g} by {height:g}) ends at row "
+                          f"{inked[-1] if inked else None}, not near {expected:.0f}")
+        else:
+            faults.append(None)
+    return faults
 
 
 def main():
@@ -154,13 +176,16 @@ def main():
         print("SKIPPED: no chromium on PATH (or in TICKPLAN_CHROMIUM); the pictures were not checked")
         return SKIPPED
     os.makedirs(work, exist_ok=True)
-    status = 0
-    for number, case in enumerate(sys.argv[3:]):
+    cases = sys.argv[3:]
+    paths = []
+    for number, case in enumerate(cases):
         words = shlex.split(case)
-        svg_path = os.path.join(work, f"case{number}.svg")
-        subprocess.run([trace, "-" + words[0], *words[1:], "-o", svg_path], check=True)
-        report = overlaps(chromium, svg_path, work)
-        fault = shown_whole(chromium, svg_path, work)
+        paths.append(os.path.join(work, f"case{number}.svg"))
+        subprocess.run([trace, "-" + words[0], *words[1:], "-o", paths[-1]], check=True)
+    reports = overlaps(chromium, paths, work)
+    whole = shown_whole(chromium, paths, work)
+    status = 0
+    for case, report, fault in zip(cases, reports, whole):
         bad = not report.startswith("texts") or " overlaps 0\n" not in report + "\n" or fault
         print(("FAIL " if bad else "ok   ") + case + ": " + report.strip() + ("\n  " + fault if fault else ""))
         status |= 1 if bad else 0
