@@ -53,10 +53,17 @@ bool harmonic(const task_set& set, const std::vector<std::size_t>& order) {
   return true;
 }
 
+// The word of tickplan -r's verdict line for its opening.
+const char* verdict_word(const char* opening) {
+  if (opening == VERDICT_IS) return "is";
+  if (opening == VERDICT_IS_NOT) return "is not";
+  return "may not be";
+}
+
 // tickplan -r's verdict: the load summed in single precision in priority
-// order against the bound for all tasks.
-void rm_verdict(const task_set& set, const std::vector<std::size_t>& order,
-                rm_analysis& rm) {
+// order, judged against the bound for all tasks by the policy itself.
+void tickplan_verdict(const task_set& set,
+                      const std::vector<std::size_t>& order, rm_analysis& rm) {
   float bound =
       set.tasks.empty() ? 1.0f : rm_bound(static_cast<int>(set.tasks.size()));
   float total = 0.0f;
@@ -64,7 +71,7 @@ void rm_verdict(const task_set& set, const std::vector<std::size_t>& order,
     total = add_load(total, utilisation(as_task(set.tasks[i])));
   rm.liu_layland_bound = bound;
   rm.load = total;
-  rm.verdict = total <= bound ? "is" : total > 1.0f ? "is not" : "may not be";
+  rm.verdict = verdict_word(rm_verdict(total, bound));
 }
 
 // The response times, the exact verdict and the first failure: the first
@@ -78,11 +85,10 @@ void rm_exact(const task_set& set, const std::vector<std::size_t>& order,
   rm.search_stopped.assign(n, false);
   std::vector<bool> misses(n, false);
   std::vector<const task_spec*> higher;
-  fraction prefix;
+  fraction before;  // the utilisation of the tasks in `higher`
   for (std::size_t i : order) {
     const task_spec& t = set.tasks[i];
-    prefix += fraction(t.exec_time, t.period);
-    if (prefix <= fraction(1)) {
+    if (before < fraction(1)) {
       response_time r = solve_response_time(t, higher);
       rm.response_times[i] = r.value;
       rm.iterations[i] = std::move(r.iterations);
@@ -90,6 +96,7 @@ void rm_exact(const task_set& set, const std::vector<std::size_t>& order,
     }
     misses[i] = !rm.response_times[i] || *rm.response_times[i] > t.period;
     higher.push_back(&t);
+    before += fraction(t.exec_time, t.period);
   }
   rm.schedulable =
       std::none_of(misses.begin(), misses.end(), [](bool m) { return m; });
@@ -112,13 +119,15 @@ rm_analysis analyze_rm(const task_set& set,
   rm_analysis rm{};
   std::vector<std::size_t> order = rate_monotonic_order(set);
   for (std::size_t i : order) rm.order += task_letter(i);
-  rm_verdict(set, order, rm);
+  tickplan_verdict(set, order, rm);
   rm.hyperbolic_product = fraction(1);
   for (const fraction& u : utilisations)
     rm.hyperbolic_product *= u + fraction(1);
   rm.hyperbolic = rm.hyperbolic_product <= fraction(2);
   rm.harmonic = harmonic(set, order);
   rm_exact(set, order, rm);
+  rm.margins = rm_margins(set, order);
+  rm.scaling = rm_scaling_factor(set, order);
   return rm;
 }
 
@@ -178,8 +187,17 @@ set_analysis analyze(const task_set& set) {
   a.rm = analyze_rm(set, a.task_utilisations);
   a.edf.schedulable = a.utilisation <= fraction(1);
   if (!a.edf.schedulable) a.edf.first_failure = edf_first_failure(set);
-  a.llf_schedulable = a.edf.schedulable;
+  std::string every_task;
+  for (std::size_t i = 0; i < set.tasks.size(); ++i)
+    every_task += task_letter(i);
+  a.edf.margins = utilisation_margins(set, every_task);
+  a.edf.scaling = edf_scaling_factor(set, a.utilisation);
+  a.llf = analyze_laxity(set, 'l', a.edf.schedulable, a.hyperperiod, "");
+  a.llf_schedulable = *a.llf.schedulable;
   a.muf = analyze_muf(set, a.task_utilisations);
+  a.muf.verdict = analyze_laxity(set, 'm', a.edf.schedulable, a.hyperperiod,
+                                 a.muf.critical_set);
+  a.muf.margins = utilisation_margins(set, a.muf.critical_set);
   return a;
 }
 

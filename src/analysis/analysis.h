@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "analysis/fraction.h"  // `fraction`, `to_string(fraction)`
+#include "analysis/laxity.h"
+#include "analysis/margins.h"
 #include "taskset/task_set.h"
 
 namespace tickplan {
@@ -30,7 +32,9 @@ struct rm_analysis {
   bool hyperbolic;             ///< product of (U_i + 1) at most 2
   bool harmonic;               ///< every period divides every longer one
   /// Per task in file order: the least fixed point of the response-time
-  /// recurrence, or none when there is none.
+  /// recurrence, past the period when the task misses; none when the
+  /// search stopped or when there is none (the tasks before it have
+  /// utilisation at least 1).
   std::vector<std::optional<int64_t>> response_times;
   /// Per task in file order: the recurrence's successive values.
   std::vector<std::vector<int64_t>> iterations;
@@ -39,12 +43,16 @@ struct rm_analysis {
   std::vector<bool> search_stopped;
   bool schedulable;            ///< every response time within its period
   std::optional<failure_point> first_failure;  ///< within MAXTIME
+  std::vector<task_margin> margins;  ///< file order, by exact analysis
+  scaling_factor scaling;
 };
 
 /// Earliest Deadline First: exact by utilisation and the demand bound.
 struct edf_analysis {
   bool schedulable;
   std::optional<int16_t> first_failure;  ///< within MAXTIME
+  std::vector<task_margin> margins;      ///< file order; LLF's as well
+  scaling_factor scaling;
 };
 
 /// Maximum Urgency First's critical set, as tickplan -m takes it.
@@ -54,6 +62,10 @@ struct muf_analysis {
   fraction critical_utilisation;
   bool critical_fits;          ///< exact critical utilisation at most 1
   std::string exact_critical_set;  ///< what exact sums would have taken
+  laxity_analysis verdict;
+  /// File order: the critical set's tasks' margins, keeping the critical
+  /// set as it is; the other tasks take no part.
+  std::vector<task_margin> margins;
 };
 
 /// Everything the analysis finds for one set.
@@ -65,6 +77,7 @@ struct set_analysis {
   rm_analysis rm;
   edf_analysis edf;
   bool llf_schedulable;
+  laxity_analysis llf;
   muf_analysis muf;
 };
 

@@ -23,6 +23,17 @@ fraction::fraction(int64_t numerator, int64_t denominator)
   value_.canonicalize();
 }
 
+fraction::fraction(const mpq_class& value) : value_(value) {
+  value_.canonicalize();
+}
+
+int64_t fraction::floor_times(int64_t times) const {
+  mpz_class product = value_.get_num() * wide(times);
+  mpz_class quotient;
+  mpz_fdiv_q(quotient.get_mpz_t(), product.get_mpz_t(), value_.get_den_mpz_t());
+  return quotient.get_si();
+}
+
 fraction& fraction::operator+=(const fraction& other) {
   value_ += other.value_;
   return *this;

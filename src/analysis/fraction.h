@@ -19,6 +19,8 @@ class fraction {
   fraction(int64_t value);  // NOLINT: a whole number is a fraction
   /// `numerator` / `denominator`, reduced; the denominator must not be 0.
   fraction(int64_t numerator, int64_t denominator);
+  /// The exact value, reduced.
+  explicit fraction(const mpq_class& value);
 
   fraction& operator+=(const fraction& other);
   fraction& operator-=(const fraction& other);
@@ -32,6 +34,8 @@ class fraction {
 
   /// The exact value, for arithmetic that this class does not offer.
   const mpq_class& value() const { return value_; }
+  /// The largest whole number at most this value times `times`.
+  int64_t floor_times(int64_t times) const;
 
  private:
   mpq_class value_;

@@ -31,6 +31,80 @@ ordered_json task_list(const task_set& set, const set_analysis& a) {
   return tasks;
 }
 
+// Letter to the largest execution time and the margin, for the tasks
+// that take part (every task unless `members` says otherwise).
+ordered_json margins_object(const std::vector<task_margin>& margins,
+                            const std::string& members) {
+  ordered_json o = ordered_json::object();
+  for (char letter : members) {
+    const task_margin& m = margins[static_cast<std::size_t>(letter - 'a')];
+    o[std::string(1, letter)] = {
+        {"largest_exec_time", m.largest_exec_time
+                                  ? ordered_json(*m.largest_exec_time)
+                                  : ordered_json(nullptr)},
+        {"margin", m.margin}};
+  }
+  return o;
+}
+
+std::string every_letter(const task_set& set) {
+  std::string letters;
+  for (std::size_t i = 0; i < set.tasks.size(); ++i) letters += task_letter(i);
+  return letters;
+}
+
+// The scaling factor and the whole-tick execution times it allows.
+void add_scaling(ordered_json& o, const task_set& set,
+                 const scaling_factor& s) {
+  o["scaling_factor"] = to_string(s.factor);
+  ordered_json times = ordered_json::object();
+  for (std::size_t i = 0; i < set.tasks.size(); ++i)
+    times[std::string(1, task_letter(i))] = s.exec_times[i];
+  o["scaled_exec_times"] = std::move(times);
+}
+
+// The first tick with lines of one kind: its tick, its letters and its
+// jobs; under MUF each job with its criticality and what held it back.
+ordered_json failure_object(const task_set& set,
+                            const std::optional<run_failure>& first, bool muf) {
+  if (!first) return nullptr;
+  ordered_json o;
+  o["tick"] = first->tick;
+  o["within_max_time"] = first->tick <= set.max_time;
+  ordered_json letters = ordered_json::array();
+  ordered_json jobs = ordered_json::array();
+  for (const failing_job& j : first->jobs) {
+    letters.push_back(std::string(1, j.task));
+    ordered_json job;
+    job["task"] = std::string(1, j.task);
+    job["instance"] = j.instance;
+    job["deadline"] = j.deadline;
+    if (muf) {
+      job["critical"] = j.critical;
+      if (!j.critical) {
+        ordered_json held = ordered_json::object();
+        for (const auto& [letter, ticks] : j.held_by)
+          held[std::string(1, letter)] = ticks;
+        job["held_by"] = std::move(held);
+      }
+    }
+    jobs.push_back(std::move(job));
+  }
+  o["tasks"] = std::move(letters);
+  o["jobs"] = std::move(jobs);
+  return o;
+}
+
+// How a laxity policy was decided, the run behind it and its failures.
+void add_laxity(ordered_json& o, const task_set& set, const laxity_analysis& l,
+                bool muf) {
+  const char* how = decided_by_text(l.how);
+  o["decided_by"] = *how ? ordered_json(how) : ordered_json(nullptr);
+  o["checked_up_to"] = l.run_to;
+  o["first_failure"] = failure_object(set, l.first_failure, muf);
+  o["first_lost"] = failure_object(set, l.first_lost, muf);
+}
+
 ordered_json rm_object(const task_set& set, const rm_analysis& rm) {
   ordered_json o;
   o["order"] = letter_list(rm.order);
@@ -51,23 +125,38 @@ ordered_json rm_object(const task_set& set, const rm_analysis& rm) {
     o["first_failure"] = {{"tick", rm.first_failure->tick},
                           {"tasks", letter_list(rm.first_failure->tasks)}};
   }
+  o["margins"] = margins_object(rm.margins, every_letter(set));
+  add_scaling(o, set, rm.scaling);
   return o;
 }
 
-ordered_json edf_object(const edf_analysis& edf) {
+ordered_json edf_object(const task_set& set, const edf_analysis& edf) {
   ordered_json o;
   o["schedulable"] = edf.schedulable;
   o["first_failure"] = nullptr;
   if (edf.first_failure) o["first_failure"] = {{"tick", *edf.first_failure}};
+  o["margins"] = margins_object(edf.margins, every_letter(set));
+  add_scaling(o, set, edf.scaling);
   return o;
 }
 
-ordered_json muf_object(const muf_analysis& muf) {
+ordered_json llf_object(const task_set& set, const set_analysis& a) {
+  ordered_json o;
+  o["schedulable"] = a.llf_schedulable;
+  add_laxity(o, set, a.llf, false);
+  return o;
+}
+
+ordered_json muf_object(const task_set& set, const muf_analysis& muf) {
   ordered_json o;
   o["critical_set"] = letter_list(muf.critical_set);
   o["rejected"] = letter_list(muf.rejected);
   o["critical_utilisation"] = to_string(muf.critical_utilisation);
   o["critical_fits"] = muf.critical_fits;
+  const std::optional<bool>& verdict = muf.verdict.schedulable;
+  o["schedulable"] = verdict ? ordered_json(*verdict) : ordered_json(nullptr);
+  add_laxity(o, set, muf.verdict, true);
+  o["margins"] = margins_object(muf.margins, muf.critical_set);
   return o;
 }
 
@@ -83,9 +172,9 @@ std::string json_report(const task_set& set, const set_analysis& a) {
   o["covers_hyperperiod"] = a.covers_hyperperiod;
   o["tasks"] = task_list(set, a);
   o["rm"] = rm_object(set, a.rm);
-  o["edf"] = edf_object(a.edf);
-  o["llf"] = {{"schedulable", a.llf_schedulable}};
-  o["muf"] = muf_object(a.muf);
+  o["edf"] = edf_object(set, a.edf);
+  o["llf"] = llf_object(set, a);
+  o["muf"] = muf_object(set, a.muf);
   return o.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }
 

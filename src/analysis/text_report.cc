@@ -49,6 +49,132 @@ std::string fraction_with_percent(const fraction& value) {
   return to_string(value) + " (" + percent_text(value) + "%)";
 }
 
+// "1 tick", "3 ticks".
+std::string ticks_text(int64_t ticks) {
+  return std::to_string(ticks) + (ticks == 1 ? " tick" : " ticks");
+}
+
+// The margins of the tasks of `members` as a table, or one line when the
+// set already fails.
+std::string margins_text(const task_set& set,
+                         const std::vector<task_margin>& margins,
+                         const std::string& members, const std::string& what,
+                         const std::string& fails) {
+  if (members.empty()) return "";
+  if (!margins[static_cast<std::size_t>(members[0] - 'a')].largest_exec_time) {
+    return "  Margins: 0 for every task: " + fails + "\n";
+  }
+  std::string out =
+      "  Margins, the largest execution time of each task with the others "
+      "unchanged, " +
+      what + ":\n";
+  std::vector<std::vector<std::string>> rows = {
+      {"task", "exec", "largest", "margin"}};
+  for (char letter : members) {
+    std::size_t i = static_cast<std::size_t>(letter - 'a');
+    rows.push_back({std::string(1, letter),
+                    std::to_string(set.tasks[i].exec_time),
+                    std::to_string(*margins[i].largest_exec_time),
+                    std::to_string(margins[i].margin)});
+  }
+  return out + table(rows, {false, true, true, true}, "    ");
+}
+
+// The critical scaling factor and the whole ticks it allows.
+std::string scaling_text(const task_set& set, const scaling_factor& s) {
+  std::string out =
+      "  Critical scaling factor: " + fraction_with_percent(s.factor) +
+      ", the largest by which every execution time may be multiplied with the "
+      "set still schedulable\n";
+  out += "    the file holds whole ticks; the execution times it allows:";
+  for (std::size_t i = 0; i < set.tasks.size(); ++i) {
+    out += (i == 0 ? " " : ", ") + std::string(1, task_letter(i)) + " " +
+           std::to_string(s.exec_times[i]);
+  }
+  return out + "\n";
+}
+
+// One job of a first failure: its task and instance, and under MUF its
+// place in the critical set or what held it back.
+std::string job_text(const failing_job& j, bool lost, bool muf) {
+  std::string text =
+      std::string(1, j.task) + " instance " + std::to_string(j.instance);
+  if (lost) text += ", deadline " + std::to_string(j.deadline);
+  if (!muf) return text;
+  if (j.critical) return text + " (in the critical set)";
+  text += " (not in the critical set; ";
+  if (j.held_by.empty()) return text + "no critical task ran in its window)";
+  text += "in its window the critical tasks ran:";
+  for (std::size_t k = 0; k < j.held_by.size(); ++k) {
+    text += (k == 0 ? " " : ", ") + std::string(1, j.held_by[k].first) + " " +
+            ticks_text(j.held_by[k].second);
+  }
+  return text + ")";
+}
+
+// "  First Deadline Failure under -l: at tick 15, task d instance 1", or
+// none up to the last tick that the run checked. Under MUF with a
+// critical set, `muf` gives each job its place in it.
+std::string first_line(const task_set& set, const laxity_analysis& l,
+                       char policy, bool lost, bool muf = false) {
+  const std::optional<run_failure>& first =
+      lost ? l.first_lost : l.first_failure;
+  std::string out = std::string(lost ? "  First lost deadline under -"
+                                     : "  First Deadline Failure under -") +
+                    policy + ": ";
+  if (!first) return out + "none up to tick " + std::to_string(l.run_to) + "\n";
+  out += "at tick " + std::to_string(first->tick);
+  if (first->tick > set.max_time)
+    out += " (past MAXTIME " + std::to_string(set.max_time) + ")";
+  out += first->jobs.size() > 1 ? ", tasks " : ", task ";
+  for (std::size_t k = 0; k < first->jobs.size(); ++k) {
+    if (k > 0) out += "; ";
+    out += job_text(first->jobs[k], lost, muf);
+  }
+  return out + "\n";
+}
+
+// The verdict of a laxity policy and what settled it.
+std::string laxity_verdict(const laxity_analysis& l, const std::string& name,
+                           const std::optional<int64_t>& hyperperiod) {
+  std::string h = hyperperiod ? std::to_string(*hyperperiod) : "";
+  switch (l.how) {
+    case decided_by::hyperperiod:
+      return *l.schedulable
+                 ? "  Exactly schedulable under " + name +
+                       ": a run to the hyperperiod " + h +
+                       " has no Deadline Failure and no lost deadline\n"
+                 : "  Not schedulable under " + name +
+                       ": a run to the hyperperiod " + h +
+                       " has a Deadline Failure or a lost deadline\n";
+    case decided_by::utilisation:
+      return *l.schedulable ? "  Exactly schedulable under " + name +
+                                  ": the utilisation is at most 1 (the "
+                                  "hyperperiod is too long to run)\n"
+                            : "  Not schedulable under " + name +
+                                  ": the utilisation exceeds 1\n";
+    case decided_by::critical_set:
+      return "  Exactly schedulable under " + name +
+             ": every task is in the critical set and its utilisation is at "
+             "most 1\n";
+    case decided_by::failure_up_to_max_time:
+      return "  Not schedulable under " + name + ": a run to MAXTIME " +
+             std::to_string(l.run_to) +
+             " has a Deadline Failure or a lost deadline\n";
+    case decided_by::none:
+      break;
+  }
+  return "  Not decided under " + name +
+         ": the hyperperiod is too long to run; no failure up to tick " +
+         std::to_string(l.run_to) + "; not decided beyond\n";
+}
+
+std::string every_letter(const task_set& set) {
+  std::string letters;
+  for (std::size_t i = 0; i < set.tasks.size(); ++i) letters += task_letter(i);
+  return letters;
+}
+
 std::string tasks_section(const task_set& set, const set_analysis& a) {
   std::vector<std::vector<std::string>> rows = {
       {"task", "name", "critical", "period", "exec", "utilisation", ""}};
@@ -98,9 +224,10 @@ std::string response_table(const task_set& set, const rm_analysis& rm) {
   for (char letter : rm.order) {
     std::size_t i = static_cast<std::size_t>(letter - 'a');
     const task_spec& t = set.tasks[i];
-    std::string response = "no fixed point";
+    std::string response = "none";
     std::string slack;
-    std::string steps = "utilisation with the tasks before it exceeds 1";
+    std::string steps =
+        "unbounded: the tasks before it use the whole processor";
     if (rm.response_times[i]) {
       response = std::to_string(*rm.response_times[i]);
       slack = std::to_string(t.period - *rm.response_times[i]);
@@ -178,6 +305,10 @@ std::string rm_section(const task_set& set, const set_analysis& a) {
       "  Response times, R = C + the sum over the tasks before of "
       "ceil(R / T) x C:\n";
   out += response_table(set, rm);
+  out += margins_text(set, rm.margins, every_letter(set),
+                      "by exact response-time analysis",
+                      "the set already fails under RM");
+  out += scaling_text(set, rm.scaling);
   return out;
 }
 
@@ -198,10 +329,17 @@ std::string edf_section(const task_set& set, const set_analysis& a) {
   } else {
     out += "none up to MAXTIME " + std::to_string(set.max_time) + "\n";
   }
+  out += margins_text(set, a.edf.margins, every_letter(set),
+                      "under EDF and LLF (utilisation at most 1)",
+                      "the utilisation already exceeds 1");
+  out += scaling_text(set, a.edf.scaling);
+  out += laxity_verdict(a.llf, "LLF", a.hyperperiod);
+  out += first_line(set, a.llf, 'l', false);
+  out += first_line(set, a.llf, 'l', true);
   return out;
 }
 
-std::string muf_section(const set_analysis& a) {
+std::string muf_section(const task_set& set, const set_analysis& a) {
   const muf_analysis& muf = a.muf;
   std::string out = "\nMaximum Urgency First (-m)\n";
   out += "  Critical set, as tickplan -m takes it: " +
@@ -219,6 +357,12 @@ std::string muf_section(const set_analysis& a) {
     out += "  With exact sums the critical set would be: " +
            letters_text(muf.exact_critical_set) + "\n";
   }
+  out += laxity_verdict(muf.verdict, "MUF", a.hyperperiod);
+  out += first_line(set, muf.verdict, 'm', false, !muf.critical_set.empty());
+  out += first_line(set, muf.verdict, 'm', true, !muf.critical_set.empty());
+  out += margins_text(set, muf.margins, muf.critical_set,
+                      "keeping the critical set's utilisation at most 1",
+                      "the critical set's utilisation already exceeds 1");
   return out;
 }
 
@@ -230,7 +374,7 @@ std::string text_report(const task_set& set, const set_analysis& a) {
   out += tasks_section(set, a);
   out += rm_section(set, a);
   out += edf_section(set, a);
-  out += muf_section(a);
+  out += muf_section(set, a);
   return out;
 }
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "analysis/program.h"
+#include "analyze/program.h"
 
 int main(int argc, char** argv) {
   return tickplan::analyze_program(argc, argv, stdout, stderr);

@@ -7,19 +7,18 @@
 // simulation does: the first Deadline Failure under RM and EDF (the tick,
 // and under RM the tasks of its lines), no failure for a set it finds
 // schedulable (under RM, EDF and LLF), and MUF's critical set.
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "../support/capture.h"
 #include "analysis/analysis.h"
-#include "analysis/program.h"
+#include "analyze/program.h"
 #include "driver/simulate.h"
 #include "fuzz_input.h"
 #include "taskset/fail.h"

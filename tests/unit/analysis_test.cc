@@ -61,8 +61,17 @@ TEST(Analysis, PublishedAndHandCheckedSets) {
       {"exactly one in fractions, not in doubles",
        {{1, 5}, {2, 5}, {3, 10}, {1, 10}}, {1, 3, 9, 10}, true, "may not be",
        true, "1/1", false, true},
-      {"above one: no fixed point for the last", {{2, 4}, {3, 5}}, {2, none},
-       false, "is not", false, "11/10", false, false},
+      {"above one: the last's fixed point 7 lies past its period",
+       {{2, 4}, {3, 5}}, {2, 7}, false, "is not", false, "11/10", false,
+       false},
+      {"the tasks before the last use the whole processor",
+       {{1, 2}, {2, 4}, {1, 8}}, {1, 4, none}, false, "is not", false,
+       "9/8", false, true},
+      {"load exactly at the bound of one task: tickplan -r says IS",
+       {{5, 5}}, {5}, true, "is", true, "1/1", true, true},
+      {"periods 2, 4, 6 are not harmonic: 4 does not divide 6",
+       {{1, 2}, {1, 4}, {1, 6}}, {1, 2, 4}, true, "may not be", true,
+       "11/12", false, false},
   };
   // clang-format on
   for (const published_case& c : cases) {
@@ -88,6 +97,96 @@ TEST(Analysis, ResponseTimeIterationsEndAtTheFixedPoint) {
   EXPECT_EQ(a.rm.iterations[2], (std::vector<int64_t>{6, 7, 9, 10}));
 }
 
+// A response time past the period is still the recurrence's least fixed
+// point: with (2, 3) before it, (2, 5) goes 4, 6, 6.
+TEST(Analysis, ResponseTimePastThePeriodIsReported) {
+  set_analysis a = analyze(make_set({{2, 3}, {2, 5}}));
+  EXPECT_EQ(a.rm.response_times[1], 6);
+  EXPECT_EQ(a.rm.iterations[1], (std::vector<int64_t>{4, 6}));
+  EXPECT_FALSE(a.rm.search_stopped[1]);
+  EXPECT_FALSE(a.rm.schedulable);
+  ASSERT_TRUE(a.rm.first_failure);
+  EXPECT_EQ(a.rm.first_failure->tick, 5);
+}
+
+struct margin_case {
+  const char* what;
+  std::vector<std::pair<int, int>> tasks;  // (C, T)
+  std::vector<std::optional<int>> rm_largest;
+  const char* rm_factor;
+  std::vector<int64_t> rm_scaled;
+  std::vector<std::optional<int>> edf_largest;
+  const char* edf_factor;
+  std::vector<int64_t> edf_scaled;
+};
+
+// Margins and scaling factors worked by hand.
+//
+// (1,4), (2,6), (3,10): c's response time is exactly its period 10, so
+// no task may grow under RM; at c's scheduling points 4, 6, 8, 10 the
+// demand is 6, 7, 9, 10, so the factor is the most of t / W, 10/10. The
+// spare utilisation 7/60 gives a floor(28/60) = 0, b floor(42/60) = 0 and
+// c floor(70/60) = 1 more ticks under EDF.
+//
+// (20,100), (30,145), (68,150), response times 20, 50, 138: c may take 75
+// (response 20 x 2 + 30 + 75 = 145, and 76 pushes it past 145 to 176); b
+// 37 (c's response 68 + 40 + 37 = 145); a 23 (c's 68 + 46 + 30 = 144,
+// while 24 gives 146 and then 176). c's demand at 100, 145, 150 is 118,
+// 138, 168: the factor is 145/138, and floor(145/138 x 20, 30, 68) = 21,
+// 31, 71. The spare utilisation 304/2175 adds floor(304 x T / 2175) = 13,
+// 20, 20 ticks under EDF.
+TEST(Analysis, MarginsAndScalingFactorsWorkedByHand) {
+  std::optional<int> none;
+  // clang-format off
+  const margin_case cases[] = {
+      {"(1,4), (2,6), (3,10)", {{1, 4}, {2, 6}, {3, 10}},
+       {1, 2, 3}, "1/1", {1, 2, 3}, {1, 2, 4}, "60/53", {1, 2, 3}},
+      {"response times 20, 50, 138", {{20, 100}, {30, 145}, {68, 150}},
+       {23, 37, 75}, "145/138", {21, 31, 71}, {33, 50, 88}, "2175/1871",
+       {23, 34, 79}},
+      {"RM fails, EDF fits", {{2, 5}, {4, 7}},
+       {none, none}, "7/8", {1, 3}, {2, 4}, "35/34", {2, 4}},  // b: 5/6, 7/8
+      // b at 4 and 5: 4 / (2 + 3), 5 / (4 + 3).
+      {"both fail", {{2, 4}, {3, 5}},
+       {none, none}, "4/5", {1, 2}, {none, none}, "10/11", {1, 2}},
+  };
+  // clang-format on
+  for (const margin_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    task_set set = make_set(c.tasks);
+    set_analysis a = analyze(set);
+    for (std::size_t i = 0; i < c.tasks.size(); ++i) {
+      EXPECT_EQ(a.rm.margins[i].largest_exec_time, c.rm_largest[i]);
+      EXPECT_EQ(a.rm.margins[i].margin,
+                c.rm_largest[i].value_or(c.tasks[i].first) - c.tasks[i].first);
+      EXPECT_EQ(a.edf.margins[i].largest_exec_time, c.edf_largest[i]);
+      EXPECT_EQ(a.edf.margins[i].margin,
+                c.edf_largest[i].value_or(c.tasks[i].first) - c.tasks[i].first);
+    }
+    EXPECT_EQ(to_string(a.rm.scaling.factor), c.rm_factor);
+    EXPECT_EQ(a.rm.scaling.exec_times, c.rm_scaled);
+    EXPECT_EQ(to_string(a.edf.scaling.factor), c.edf_factor);
+    EXPECT_EQ(a.edf.scaling.exec_times, c.edf_scaled);
+  }
+}
+
+// MUF's margins belong to the critical set alone, kept as tickplan -m
+// takes it, and keep its utilisation at most 1.
+TEST(Analysis, MufMarginsOfTheCriticalSet) {
+  set_analysis a = analyze(make_set({{1, 4}, {2, 6}, {3, 10}}, 100, "ac"));
+  EXPECT_EQ(a.muf.critical_set, "ac");
+  // 1/4 + 3/10 leaves 9/20: a floor(36/20) = 1 more, c floor(90/20) = 4.
+  EXPECT_EQ(a.muf.margins[0].largest_exec_time, 2);
+  EXPECT_EQ(a.muf.margins[1].largest_exec_time, std::nullopt);
+  EXPECT_EQ(a.muf.margins[2].largest_exec_time, 7);
+  EXPECT_EQ(a.muf.margins[2].margin, 4);
+
+  a = analyze(make_set({{32766, 32767}, {1, 32766}}, 32765, "ab"));
+  EXPECT_FALSE(a.muf.critical_fits);
+  EXPECT_EQ(a.muf.margins[0].largest_exec_time, std::nullopt);
+  EXPECT_EQ(a.muf.margins[0].margin, 0);
+}
+
 // Priority is by period, equal periods by letter, whatever the file order;
 // the recurrence follows that order.
 TEST(Analysis, PriorityOrderByPeriodThenLetter) {
@@ -108,8 +207,8 @@ TEST(Analysis, RmFirstFailureIsTheLeastMissedPeriod) {
 
   // c and d both miss at 6; b, of the same period, fits.
   a = analyze(make_set({{2, 3}, {1, 6}, {2, 6}, {1, 6}}));
-  EXPECT_EQ(a.rm.response_times, (std::vector<std::optional<int64_t>>{
-                                     2, 3, std::nullopt, std::nullopt}));
+  EXPECT_EQ(a.rm.response_times,
+            (std::vector<std::optional<int64_t>>{2, 3, 12, std::nullopt}));
   ASSERT_TRUE(a.rm.first_failure);
   EXPECT_EQ(a.rm.first_failure->tick, 6);
   EXPECT_EQ(a.rm.first_failure->tasks, "cd");
@@ -195,7 +294,7 @@ TEST(Analysis, MufCriticalSetInSinglePrecision) {
   EXPECT_EQ(a.muf.exact_critical_set, "b");
   EXPECT_FALSE(a.edf.schedulable);
   EXPECT_FALSE(a.edf.first_failure);  // demand first passes time at 32767
-  EXPECT_EQ(a.rm.response_times[0], std::nullopt);
+  EXPECT_EQ(a.rm.response_times[0], 32768);  // 32766 + ceil(R / 32766) x 1
 
   // Tasks that are not HIGH take no part, wherever they stand.
   a = analyze(make_set({{3, 4}, {1, 2}, {1, 4}}, 100, "bc"));

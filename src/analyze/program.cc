@@ -1,4 +1,4 @@
-#include "analysis/program.h"
+#include "analyze/program.h"
 
 #include <CLI/CLI.hpp>
 #include <string>

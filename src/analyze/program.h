@@ -1,6 +1,6 @@
 // The command line of tickplan-analyze.
-#ifndef TICKPLAN_ANALYSIS_PROGRAM_H_
-#define TICKPLAN_ANALYSIS_PROGRAM_H_
+#ifndef TICKPLAN_ANALYZE_PROGRAM_H_
+#define TICKPLAN_ANALYZE_PROGRAM_H_
 
 #include <cstdio>
 
@@ -13,4 +13,4 @@ int analyze_program(int argc, char** argv, std::FILE* out, std::FILE* err);
 
 }  // namespace tickplan
 
-#endif  // TICKPLAN_ANALYSIS_PROGRAM_H_
+#endif  // TICKPLAN_ANALYZE_PROGRAM_H_
