@@ -15,13 +15,6 @@
 
 namespace tickplan {
 
-const char* const usage_text =
-    "Usage:\ttickplan -[e|l|m|r] <testvect.name>\n\n"
-    "where\te\tEarliest-Deadline-First (EDF)\n"
-    "\tl\tLeast-Laxity-First (LLF)\n"
-    "\tm\tMaximum-Urgency-First (MUF)\n"
-    "\tr\tRate Monotonic (RM)\n";
-
 namespace {
 
 // Sets the policy from the letter after the dash.
@@ -31,7 +24,7 @@ void choose_policy(const char* option) {
   if (run.policy != nullptr) return;
   // A lone dash shows nothing between the quotes.
   const char shown[2] = {typed, '\0'};
-  fail("No valid algorithm selected: '%s'\n\n%s", shown, usage_text);
+  fail("No valid algorithm selected: '%s'\n\n%s", shown, tickplan_usage());
 }
 
 void make_idle_task() {
@@ -80,7 +73,7 @@ int guarded(Body body) {
 }  // namespace
 
 void init_run(int argc, char** argv) {
-  if (argc < 3 || argv[1][0] != '-') fail("%s", usage_text);
+  if (argc < 3 || argv[1][0] != '-') fail("%s", tickplan_usage());
   choose_policy(argv[1]);
   out_printf("\n\nInitializing program data structures...\n");
 

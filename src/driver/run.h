@@ -8,9 +8,6 @@
 
 namespace tickplan {
 
-/// The usage text written for a malformed command line.
-extern const char* const usage_text;
-
 /// Checks the command line, chooses the policy, loads the task set, prints
 /// its table and builds the run state; ends the run on every error.
 void init_run(int argc, char** argv);

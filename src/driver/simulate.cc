@@ -102,7 +102,7 @@ std::string letters_of(const skiplist* list, bool only_high) {
 
 // Completes what the hooks could not see: the tick the clock never
 // settles (a job whose last tick is `max_time` has run to its end), the
-// timeline and MUF's two groups.
+// timeline, the verdict and the two groups of a policy with a critical set.
 void finish_result(run_result& result, const sim_options& options) {
   const task* current = run.current;
   if (options.jobs && current != run.idle_task && current->remaining == 1) {
@@ -113,7 +113,8 @@ void finish_result(run_result& result, const sim_options& options) {
   }
   if (options.timeline) result.timeline.assign(run_space.timeline.data(), static_cast<std::size_t>(run.max_time) + 1);
   result.ctx_switches = run.ctx_switches;
-  if (run.policy->number == POLICY_MUF) {
+  result.verdict = run.verdict;
+  if (run.policy->has_critical_set) {
     result.critical_set = letters_of(run.high_list, false);
     result.rejected = letters_of(run.low_list, true);
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "taskset/run_state.h"
 #include "taskset/task_set.h"
 
 namespace tickplan {
@@ -52,8 +53,12 @@ struct run_result {
   int ctx_switches = 0;
   int failures = 0;               ///< "Deadline Failure" lines
   int lost = 0;                   ///< "will lose its deadline" lines
-  std::string critical_set;       ///< MUF: letters of the critical set
-  std::string rejected;           ///< MUF: HIGH tasks that did not fit
+  /// The verdict of the policy's test, as its verdict line states it.
+  schedulability verdict = schedulability::none;
+  /// Under a policy with a critical set (`has_critical_set`): the letters
+  /// of the set, and the HIGH tasks that did not fit.
+  std::string critical_set;
+  std::string rejected;
 };
 
 /// What to collect; counts and failure/lost events are always kept.

@@ -40,4 +40,28 @@ std::string shortest_text(double value) {
   return std::string(buffer, result.ptr);
 }
 
+// The text is [-]digits[.digits][e[+|-]digits], as std::to_chars writes it.
+mpq_class decimal_value(double value) {
+  std::string text = shortest_text(value);
+  std::size_t e = text.find('e');
+  std::string mantissa = text.substr(0, e);
+  long exponent = e == std::string::npos ? 0 : std::stol(text.substr(e + 1));
+  std::size_t point = mantissa.find('.');
+  if (point != std::string::npos) {
+    exponent -= static_cast<long>(mantissa.size() - point - 1);
+    mantissa.erase(point, 1);
+  }
+  mpq_class q(mpz_class(mantissa, 10));
+  mpz_class scale;
+  mpz_ui_pow_ui(
+      scale.get_mpz_t(), 10,
+      static_cast<unsigned long>(exponent < 0 ? -exponent : exponent));
+  if (exponent < 0)
+    q /= scale;
+  else
+    q *= scale;
+  q.canonicalize();
+  return q;
+}
+
 }  // namespace tickplan

@@ -18,6 +18,10 @@ std::string ratio_text(uint64_t part, uint64_t whole, int places);
 /// The shortest text that reads back as exactly `value`.
 std::string shortest_text(double value);
 
+/// The exact value of shortest_text(value), a finite double: 0.15 is
+/// 3/20, not the binary fraction nearest it.
+mpq_class decimal_value(double value);
+
 }  // namespace tickplan
 
 #endif  // TICKPLAN_GEN_DECIMAL_H_

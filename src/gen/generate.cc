@@ -6,33 +6,15 @@
 #include <numeric>
 
 #include "gen/decimal.h"
+#include "gen/draw.h"
 #include "gen/max_time.h"
+#include "gen/message.h"
 #include "gen/random.h"
 #include "gen/uunifast.h"
-#include "taskset/fail.h"
-#include "taskset/task.h"
 
 namespace tickplan {
 
 namespace {
-
-// The exact utilisation of the set.
-mpq_class total_utilisation(const task_set& set) {
-  mpq_class total;
-  for (const task_spec& t : set.tasks) {
-    mpq_class share(t.exec_time, t.period);
-    share.canonicalize();
-    total += share;
-  }
-  return total;
-}
-
-// round(share x period), a tie away from zero, and never below 1; at most
-// the period since the share is at most 1.
-int16_t execution_time(double share, int period) {
-  long long ticks = std::llround(share * period);
-  return static_cast<int16_t>(std::clamp<long long>(ticks, 1, period));
-}
 
 // Marks round(share x n) tasks HIGH, chosen by a partial Fisher-Yates
 // shuffle of the task positions.
@@ -58,10 +40,33 @@ std::string target_text(double target, int decimals) {
   return std::string(buffer, result.ptr);
 }
 
+// The accepted draw as a set: tasks t1, t2, ... in the order drawn.
+generated_set set_of(const gen_options& options, set_draw& draw,
+                     random_source& random) {
+  generated_set made;
+  for (std::size_t i = 0; i < draw.periods.size(); ++i) {
+    task_spec t;
+    t.name = "t" + std::to_string(i + 1);
+    t.period = static_cast<int16_t>(draw.periods[i]);
+    t.exec_time = static_cast<int16_t>(draw.exec[i]);
+    made.set.tasks.push_back(std::move(t));
+  }
+  mark_high(made.set, options.high_share, random);
+  int max_time = options.hyperperiod ? *options.hyperperiod
+                 : options.max_time  ? *options.max_time
+                                     : default_max_time(draw.periods);
+  made.set.max_time = static_cast<int16_t>(max_time);
+  made.set.name = set_name(options, draw.utilisation);
+  made.shares = std::move(draw.shares);
+  made.periods = std::move(draw.periods);
+  made.utilisation = std::move(draw.utilisation);
+  return made;
+}
+
 }  // namespace
 
-std::string set_name(const gen_options& options, const task_set& set) {
-  std::string actual = decimal_text(total_utilisation(set), 4);
+std::string set_name(const gen_options& options, const mpq_class& utilisation) {
+  std::string actual = decimal_text(utilisation, 4);
   std::string name;
   for (int decimals = -1; decimals <= 6; ++decimals) {
     int places = decimals < 0 ? -1 : 6 - decimals;  // -1, then 6 down to 0
@@ -81,31 +86,43 @@ std::string gen_command(const gen_options& options) {
                         std::to_string(options.periods.max);
   command += options.spread == period_spread::uniform ? " --uniform" : " --log-uniform";
   command += " --high " + shortest_text(options.high_share);
+  command += " --tolerance " + shortest_text(options.tolerance);
+  if (options.hyperperiod)
+    command += " --hyperperiod " + std::to_string(*options.hyperperiod);
   if (options.max_time) command += " --maxtime " + std::to_string(*options.max_time);
   return command;
 }
 
-generated_set generate_set(const gen_options& options) {
+gen_outcome generate_set(const gen_options& options) {
+  gen_outcome outcome;
   random_source random(set_generator_seed(options.seed, options.index));
-  uunifast_draw draw = uunifast_discard(options.n, options.utilisation, random);
-  if (!draw.shares) fail("tickplan-gen: no utilisation vector with every share at most 1 in %d draws; -u %s is too close to -n %d\n", MAX_UUNIFAST_DRAWS, shortest_text(options.utilisation).c_str(), options.n);
-
-  generated_set made;
-  made.shares = std::move(*draw.shares);
-  for (double share : made.shares) {
-    int period = draw_period(options.periods, options.spread, random);
-    made.periods.push_back(period);
-    task_spec t;
-    t.name = "t" + std::to_string(made.set.tasks.size() + 1);
-    t.period = static_cast<int16_t>(period);
-    t.exec_time = execution_time(share, period);
-    made.set.tasks.push_back(std::move(t));
+  draw_plan plan = plan_draws(options);
+  uint64_t discarded = 0;
+  for (uint64_t redrawn = 0; redrawn <= MAX_REDRAWS; ++redrawn) {
+    set_draw draw = draw_set(plan, random);
+    discarded += draw.discarded;
+    if (!draw.shares_found) {
+      outcome.status = 2;
+      outcome.message = printed(
+          "utilisation %s with %d tasks: no utilisation vector with every share at most 1 in %d draws",
+          shortest_text(options.utilisation).c_str(), options.n,
+          MAX_UUNIFAST_DRAWS);
+      return outcome;
+    }
+    if (draw.within) {
+      outcome.made = set_of(options, draw, random);
+      outcome.made.redrawn = redrawn;
+      outcome.made.discarded = discarded;
+      return outcome;
+    }
   }
-  mark_high(made.set, options.high_share, random);
-  made.set.max_time = static_cast<int16_t>(
-      options.max_time ? *options.max_time : default_max_time(made.periods));
-  made.set.name = set_name(options, made.set);
-  return made;
+  outcome.status = 2;
+  outcome.message = printed(
+      "utilisation %s with %d tasks: no set within --tolerance %s of it in %llu draws",
+      shortest_text(options.utilisation).c_str(), options.n,
+      shortest_text(options.tolerance).c_str(),
+      static_cast<unsigned long long>(MAX_REDRAWS + 1));
+  return outcome;
 }
 
 }  // namespace tickplan

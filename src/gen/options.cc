@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "gen/decimal.h"
 #include "cli/standard_output.h"
 #include "gen/max_time.h"
 #include "taskset/run_state.h"
@@ -34,6 +35,33 @@ int flushed(std::FILE* out, std::FILE* err) {
   return check_standard_output(out, err) ? 0 : 1;
 }
 
+// H within a run's ticks, with a divisor in the range whose deadline at
+// H + period stays within tick 32767; false after a message.
+bool hyperperiod_fits(int h, const period_range& range, const char* program,
+                      std::FILE* err) {
+  if (h < 1 || h > LAST_TICK) {
+    std::fprintf(err, "%s: --hyperperiod %d: expected 1 to 32766\n", program,
+                 h);
+    return false;
+  }
+  std::vector<int> divisors = divisors_within(h, range);
+  if (divisors.empty()) {
+    std::fprintf(
+        err,
+        "%s: --hyperperiod %d: none of its divisors lies in --periods %d:%d\n",
+        program, h, range.min, range.max);
+    return false;
+  }
+  if (h + divisors.back() > LAST_TIME) {
+    std::fprintf(
+        err,
+        "%s: --hyperperiod %d: a task with period %d would have a deadline at tick %d, beyond 32767; take --periods up to %d or a smaller H\n",
+        program, h, divisors.back(), h + divisors.back(), LAST_TIME - h);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void add_shape_options(CLI::App& app, gen_options& options, shape_flags& flags) {
@@ -41,7 +69,7 @@ void add_shape_options(CLI::App& app, gen_options& options, shape_flags& flags) 
       ->required()
       ->check(CLI::Range(1, MAX_TASKS));
   app.add_option("--periods", flags.periods,
-                 "MIN:MAX, the range of the periods (default 10:1000)")
+                 "MIN:MAX, the range of the periods (default 100:10000)")
       ->type_name("MIN:MAX");
   auto* uniform = app.add_flag("--uniform", flags.uniform, "periods uniform over the range");
   auto* log_uniform = app.add_flag("--log-uniform", flags.log_uniform,
@@ -53,6 +81,18 @@ void add_shape_options(CLI::App& app, gen_options& options, shape_flags& flags) 
   flags.max_time_option = app.add_option("--maxtime", flags.max_time,
                  "MAXTIME of every set (default: the hyperperiod where it fits, "
                  "else the longest run that keeps every deadline within tick 32767)");
+  app.add_option(
+         "--tolerance", options.tolerance,
+         "the greatest distance of a set's exact utilisation from its target, "
+         "above 0 and at most 1 (default 0.005)")
+      ->type_name("E");
+  flags.hyperperiod_option =
+      app.add_option(
+             "--hyperperiod", flags.hyperperiod,
+             "draw the periods among the divisors of H inside --periods and "
+             "make MAXTIME H, so that a run covers the whole hyperperiod")
+          ->type_name("H");
+  flags.hyperperiod_option->excludes(flags.max_time_option);
 }
 
 bool finish_shape_options(const shape_flags& flags, gen_options& options,
@@ -78,6 +118,18 @@ bool finish_shape_options(const shape_flags& flags, gen_options& options,
       return false;
     }
     options.max_time = flags.max_time;
+  }
+  if (!(options.tolerance > 0.0 && options.tolerance <= 1.0)) {
+    std::fprintf(
+        err, "%s: --tolerance %s: expected a distance above 0 and at most 1\n",
+        program, shortest_text(options.tolerance).c_str());
+    return false;
+  }
+  if (flags.hyperperiod_option != nullptr &&
+      flags.hyperperiod_option->count() > 0) {
+    if (!hyperperiod_fits(flags.hyperperiod, options.periods, program, err))
+      return false;
+    options.hyperperiod = flags.hyperperiod;
   }
   return true;
 }

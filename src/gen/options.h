@@ -12,11 +12,13 @@ namespace tickplan {
 
 /// The texts of the shared options, checked after parsing.
 struct shape_flags {
-  std::string periods = "10:1000";
+  std::string periods = "100:10000";
   bool uniform = false;
   bool log_uniform = false;
   int max_time = 0;
   CLI::Option* max_time_option = nullptr;  ///< counts whether it was given
+  int hyperperiod = 0;
+  CLI::Option* hyperperiod_option = nullptr;
 };
 
 /// Adds the options that shape a set (all but -u, --seed and --index) to

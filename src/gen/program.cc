@@ -9,8 +9,8 @@
 #include "gen/decimal.h"
 #include "gen/generate.h"
 #include "gen/options.h"
+#include "gen/reach.h"
 #include "gen/writer.h"
-#include "taskset/fail.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {
@@ -23,6 +23,7 @@ constexpr const char* PROGRAM = "tickplan-gen";
 struct batch {
   uint64_t count = 1;
   std::string out_dir;
+  bool verbose = false;
 };
 
 // Checks what CLI11 could not; false after a message naming the option.
@@ -70,9 +71,23 @@ int make_batch(gen_options options, const batch& b, std::FILE* out, std::FILE* e
   }
   uint64_t first = options.index;
   uint64_t last = first + b.count - 1;
+  uint64_t redrawn = 0;
   for (uint64_t index = first; index <= last; ++index) {
     options.index = index;
-    std::string text = task_set_text(generate_set(options).set, "made by " + gen_command(options));
+    gen_outcome made = generate_set(options);
+    if (made.status != 0) {
+      std::fprintf(err, "tickplan-gen: %s\n", made.message.c_str());
+      return made.status;
+    }
+    redrawn += made.made.redrawn;
+    if (b.verbose)
+      std::fprintf(err,
+                   "tickplan-gen: set %llu: utilisation %s, %llu redrawn\n",
+                   static_cast<unsigned long long>(index),
+                   decimal_text(made.made.utilisation, 6).c_str(),
+                   static_cast<unsigned long long>(made.made.redrawn));
+    std::string text =
+        task_set_text(made.made.set, "made by " + gen_command(options));
     if (b.out_dir.empty()) {
       if (!write_standard_output(text, out, err)) return 1;
       continue;
@@ -85,6 +100,10 @@ int make_batch(gen_options options, const batch& b, std::FILE* out, std::FILE* e
       return 1;
     }
   }
+  if (b.verbose && b.count > 1)
+    std::fprintf(err, "tickplan-gen: %llu sets, %llu redrawn\n",
+                 static_cast<unsigned long long>(b.count),
+                 static_cast<unsigned long long>(redrawn));
   return 0;
 }
 
@@ -92,7 +111,9 @@ int make_batch(gen_options options, const batch& b, std::FILE* out, std::FILE* e
 int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   CLI::App app{"Makes random periodic task sets for tickplan: utilisations by "
                "UUniFast-Discard, integer periods, execution times rounded "
-               "from them. The same options give the same files everywhere.",
+               "from them and corrected until the set's exact utilisation is "
+               "within the tolerance of the target. The same options give "
+               "the same files everywhere.",
                PROGRAM};
   gen_options options;
   shape_flags flags;
@@ -109,6 +130,10 @@ int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   app.add_option("--out", b.out_dir, "the directory for the files set-0001.tp, ... "
                                      "(default: one set on standard output)")
       ->type_name("DIR");
+  app.add_flag(
+      "--verbose", b.verbose,
+      "say on standard error each set's exact utilisation and how many "
+      "draws missed the tolerance before it");
   app.set_version_flag("--version", std::string(PROGRAM) + " " + TICKPLAN_VERSION);
 
   int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
@@ -117,12 +142,12 @@ int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
       !finish_shape_options(flags, options, PROGRAM, err) || !check_batch(options, b, err)) {
     return usage_error(err);
   }
-  begin_run({nullptr, err, nullptr});
-  try {
-    return make_batch(options, b, out, err);
-  } catch (const run_exit&) {
-    return 1;
+  std::string refusal = point_refusal(options, "-u");
+  if (!refusal.empty()) {
+    std::fprintf(err, "tickplan-gen: %s\n", refusal.c_str());
+    return usage_error(err);
   }
+  return make_batch(options, b, out, err);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ void edf_setup() {
     load = add_load(load, utilisation(run.task_table[slot]));
   }
   print_total_load(load);
-  print_verdict(load > 1.0f ? VERDICT_IS_NOT : VERDICT_IS);
+  print_verdict(load > 1.0f ? schedulability::is_not : schedulability::is);
 }
 
 void edf_finish() {}

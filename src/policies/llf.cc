@@ -22,7 +22,7 @@ void llf_setup() {
   }
   make_group(run.prio_list, 1);
   print_total_load(load);
-  print_verdict(load > 1.0f ? VERDICT_IS_NOT : VERDICT_IS);
+  print_verdict(load > 1.0f ? schedulability::is_not : schedulability::is);
 }
 
 void llf_finish() {}

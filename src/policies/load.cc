@@ -30,8 +30,25 @@ void print_critical_load(float critical, float total) {
   out_printf("which accounts for a critical load of %s%%, over a total system load of %s%%\n", load_percent(critical).c_str(), load_percent(total).c_str());
 }
 
-void print_verdict(const char* verdict) {
-  out_printf("%s schedulable under %s\n\n", verdict, run.policy->short_name);
+const char* verdict_opening(schedulability verdict) {
+  switch (verdict) {
+    case schedulability::is:
+      return "So, the whole task set IS";
+    case schedulability::may_be:
+      return "So, the whole task set MAY BE";
+    case schedulability::may_not_be:
+      return "WARNING: the whole task set MAY NOT be";
+    case schedulability::is_not:
+    case schedulability::none:
+      break;
+  }
+  return "WARNING: the whole task set IS NOT";
+}
+
+void print_verdict(schedulability verdict) {
+  run.verdict = verdict;
+  out_printf("%s schedulable under %s\n\n", verdict_opening(verdict),
+             run.policy->short_name);
 }
 
 }  // namespace tickplan

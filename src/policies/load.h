@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "taskset/run_state.h"
 #include "taskset/task.h"
 
 namespace tickplan {
@@ -21,14 +22,11 @@ void print_full_bound();
 void print_total_load(float load);
 /// Prints the critical and the total load of the critical-set tests.
 void print_critical_load(float critical, float total);
-/// Prints the verdict and completes it with the policy's short name.
-void print_verdict(const char* verdict);
-
-/// Verdict openings.
-inline constexpr const char* VERDICT_IS = "So, the whole task set IS";
-inline constexpr const char* VERDICT_IS_NOT = "WARNING: the whole task set IS NOT";
-inline constexpr const char* VERDICT_MAY_NOT_BE = "WARNING: the whole task set MAY NOT be";
-inline constexpr const char* VERDICT_MAY_BE = "So, the whole task set MAY BE";
+/// Keeps the verdict as the run's and prints its line, completed with the
+/// policy's short name.
+void print_verdict(schedulability verdict);
+/// The verdict line's opening: "So, the whole task set IS" and the like.
+const char* verdict_opening(schedulability verdict);
 
 }  // namespace tickplan
 

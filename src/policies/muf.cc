@@ -86,7 +86,7 @@ void muf_setup() {
   make_group(run.high_list, 1);
   make_group(run.low_list, 2);
   print_critical_load(critical, total);
-  print_verdict(total > 1.0f ? VERDICT_IS_NOT : VERDICT_MAY_BE);
+  print_verdict(total > 1.0f ? schedulability::is_not : schedulability::may_be);
 }
 
 void muf_finish() {}

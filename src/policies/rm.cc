@@ -15,10 +15,10 @@ float rm_bound(int n) {
   return static_cast<float>((std::pow(2.0, 1.0 / count) - 1.0) * count);
 }
 
-const char* rm_verdict(float total, float bound) {
-  return total <= bound  ? VERDICT_IS
-         : total > 1.0f ? VERDICT_IS_NOT
-                        : VERDICT_MAY_NOT_BE;
+schedulability rm_verdict(float total, float bound) {
+  return total <= bound ? schedulability::is
+         : total > 1.0f ? schedulability::is_not
+                        : schedulability::may_not_be;
 }
 
 void rm_setup() {

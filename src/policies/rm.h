@@ -2,12 +2,14 @@
 #ifndef TICKPLAN_POLICIES_RM_H_
 #define TICKPLAN_POLICIES_RM_H_
 
+#include "taskset/run_state.h"
+
 namespace tickplan {
 
 /// The bound of n(2^(1/n) - 1) for the task count, in single precision.
 float rm_bound(int n);
-/// The opening of the verdict line for the summed load against the bound.
-const char* rm_verdict(float total, float bound);
+/// The verdict for the load summed in priority order against the bound.
+schedulability rm_verdict(float total, float bound);
 /// The bound, the priority list by period, the critical set and the verdict.
 void rm_setup();
 /// Does nothing.

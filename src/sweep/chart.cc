@@ -7,16 +7,20 @@
 
 namespace tickplan {
 
-const std::array<test_style, TEST_COUNT> TEST_STYLES = {{
-    {"#000000", "circle", false},   // ll: black
-    {"#e69f00", "square", false},   // hyperbolic: orange
-    {"#56b4e9", "triangle", false}, // rm-exact: sky blue
-    {"#009e73", "diamond", false},  // edf-exact: bluish green
-    {"#0072b2", "nabla", true},     // sim-rm: blue
-    {"#d55e00", "plus", true},      // sim-edf: vermillion
-    {"#cc79a7", "cross", true},     // sim-llf: reddish purple
-    {"#f0e442", "star", true},      // sim-muf: yellow, outlined
-}};
+// The analysis's tests here, the simulations' from the policy table.
+const std::array<test_style, TEST_COUNT> TEST_STYLES = [] {
+  std::array<test_style, TEST_COUNT> styles = {{
+      {"#000000", "circle", false},    // ll: black
+      {"#e69f00", "square", false},    // hyperbolic: orange
+      {"#56b4e9", "triangle", false},  // rm-exact: sky blue
+      {"#009e73", "diamond", false},   // edf-exact: bluish green
+  }};
+  for (std::size_t k = 0; k < POLICY_COUNT; ++k) {
+    styles[ANALYSIS_TESTS.size() + k] = {POLICIES[k].chart_colour,
+                                         POLICIES[k].chart_marker, true};
+  }
+  return styles;
+}();
 
 namespace {
 

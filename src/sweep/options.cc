@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gen/decimal.h"
+#include "gen/reach.h"
 
 namespace tickplan {
 
@@ -28,6 +29,20 @@ bool finite_above_zero(double value) { return std::isfinite(value) && value > 0.
 bool bad(std::FILE* err, const char* option, double value, const char* expected) {
   std::fprintf(err, "tickplan-sweep: %s %s: expected %s\n", option, shortest_text(value).c_str(), expected);
   return false;
+}
+
+// Every point within reach of the set's options, checked before any set
+// is made; false after a message on the first that is not.
+bool points_reachable(const sweep_plan& plan, std::FILE* err) {
+  for (double point : sweep_points(plan)) {
+    gen_options options = plan.shape;
+    options.utilisation = point;
+    std::string refusal = point_refusal(options, "point");
+    if (refusal.empty()) continue;
+    std::fprintf(err, "tickplan-sweep: %s\n", refusal.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -64,7 +79,7 @@ bool finish_plan_options(const sweep_flags& flags, sweep_plan& plan, std::FILE* 
     std::fprintf(err, "tickplan-sweep: --sets %llu: expected at most %llu\n", static_cast<unsigned long long>(plan.sets), static_cast<unsigned long long>((uint64_t{1} << 40) / MAX_POINTS));
     return false;
   }
-  return true;
+  return points_reachable(plan, err);
 }
 
 }  // namespace tickplan

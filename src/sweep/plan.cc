@@ -50,6 +50,8 @@ std::string describe_sweep(const sweep_plan& plan) {
                      " --periods " + std::to_string(s.periods.min) + ":" + std::to_string(s.periods.max);
   text += s.spread == period_spread::uniform ? " --uniform" : " --log-uniform";
   text += " --high " + shortest_text(s.high_share);
+  text += " --tolerance " + shortest_text(s.tolerance);
+  if (s.hyperperiod) text += " --hyperperiod " + std::to_string(*s.hyperperiod);
   if (s.max_time) text += " --maxtime " + std::to_string(*s.max_time);
   return text;
 }

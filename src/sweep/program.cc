@@ -51,9 +51,9 @@ int sweep_into(const sweep_plan& plan, unsigned threads, const std::string& dir,
                 ++count;
               },
               [&](uint64_t done) { bar.update(done); });
-  } catch (const run_exit&) {
+  } catch (const run_exit& e) {
     bar.finish(count);
-    return 1;
+    return e.status == 2 ? 2 : 1;
   }
   bar.finish(count);
   std::fprintf(file, "%s\n", closing_line(count).c_str());

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "taskset/fail.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {
@@ -35,7 +36,7 @@ struct block {
 
 // The row of the set at `position` in the shard, decided.
 set_row make_row(const sweep_plan& plan, const std::vector<double>& points,
-                 set_decider decide, uint64_t position) {
+                 set_decider decide, uint64_t position, std::FILE* err) {
   uint64_t global = plan.shard.index + position * plan.shard.count;
   set_row row;
   row.point = global / plan.sets;
@@ -44,7 +45,12 @@ set_row make_row(const sweep_plan& plan, const std::vector<double>& points,
   gen_options options = sweep_set_options(plan, row.utilisation, row.point, row.index);
   row.seed = options.seed;
   row.n = options.n;
-  row.verdict = decide(generate_set(options).set);
+  gen_outcome made = generate_set(options);
+  if (made.status != 0) {
+    std::fprintf(err, "tickplan-sweep: %s\n", made.message.c_str());
+    throw run_exit{made.status};
+  }
+  row.verdict = decide(made.made.set);
   return row;
 }
 
@@ -57,7 +63,7 @@ void work(block& b, const progress_sink* report) {
     uint64_t k = b.next.fetch_add(1);
     if (k >= b.rows.size()) return;
     try {
-      b.rows[k] = make_row(*b.plan, *b.points, b.decide, b.first + k);
+      b.rows[k] = make_row(*b.plan, *b.points, b.decide, b.first + k, b.err);
     } catch (...) {
       std::lock_guard<std::mutex> hold(b.fault_lock);
       if (!b.fault) b.fault = std::current_exception();

@@ -20,10 +20,10 @@ set_verdict decide_set(const task_set& set) {
   // Each run starts afresh, so a refusal's message goes where this
   // thread's messages go now.
   const sim_options counts_only{.timeline = false, .jobs = false, .all_events = false, .err = run.err};
-  const char letters[] = {'r', 'e', 'l', 'm'};
-  for (std::size_t k = 0; k < 4; ++k) {
-    run_result result = simulate(set, letters[k], counts_only);
-    v.accepted[4 + k] = result.failures == 0 && result.lost == 0;
+  for (std::size_t k = 0; k < POLICY_COUNT; ++k) {
+    run_result result = simulate(set, POLICIES[k].letter, counts_only);
+    v.accepted[ANALYSIS_TESTS.size() + k] =
+        result.failures == 0 && result.lost == 0;
   }
   return v;
 }

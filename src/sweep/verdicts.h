@@ -5,16 +5,28 @@
 #include <array>
 #include <string>
 
+#include "policies/policy_table.h"
 #include "taskset/task_set.h"
 
 namespace tickplan {
 
-/// How many tests there are.
-inline constexpr std::size_t TEST_COUNT = 8;
+/// The tests of the exact analysis, which come first.
+inline constexpr std::array<const char*, 4> ANALYSIS_TESTS = {
+    "ll", "hyperbolic", "rm-exact", "edf-exact"};
+
+/// How many tests there are: the analysis's, then a simulation under each
+/// policy, in the order of the policy table.
+inline constexpr std::size_t TEST_COUNT = ANALYSIS_TESTS.size() + POLICY_COUNT;
 
 /// The tests' names, in the order of every output.
-inline constexpr std::array<const char*, TEST_COUNT> TEST_NAMES = {
-    "ll", "hyperbolic", "rm-exact", "edf-exact", "sim-rm", "sim-edf", "sim-llf", "sim-muf"};
+inline constexpr std::array<const char*, TEST_COUNT> TEST_NAMES = [] {
+  std::array<const char*, TEST_COUNT> names{};
+  for (std::size_t k = 0; k < ANALYSIS_TESTS.size(); ++k)
+    names[k] = ANALYSIS_TESTS[k];
+  for (std::size_t k = 0; k < POLICY_COUNT; ++k)
+    names[ANALYSIS_TESTS.size() + k] = POLICIES[k].sweep_test;
+  return names;
+}();
 
 /// What a sweep records of one set.
 struct set_verdict {

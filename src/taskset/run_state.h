@@ -32,20 +32,22 @@ inline constexpr std::size_t OUT_BUFFER_BYTES = std::size_t{1} << 16;
 /// instance `.
 inline constexpr std::size_t LINE_HEAD_ROOM = 80;
 
-/// Policy numbers.
-enum policy_number : int16_t {
-  POLICY_RM = 0,
-  POLICY_EDF = 1,
-  POLICY_LLF = 2,
-  POLICY_MUF = 3,
-};
+/// A schedulability test's verdict on the whole set, as its verdict line
+/// states it; `none` before the policy's set-up has given one.
+enum class schedulability : int8_t { none, is, may_be, may_not_be, is_not };
 
-/// Everything particular to one policy.
+/// Everything particular to one policy: what the core calls and what the
+/// programs say of it. Its rows are in policies/policy_table.h.
 struct policy_row {
   char letter;                ///< the option letter, lower case
-  policy_number number;
   const char* display_name;   ///< as the banner and the timeline show it
   const char* short_name;     ///< as the verdict line ends
+  const char* plain_name;     ///< in words, as the companions' help shows it
+  /// The tasks are split into a critical set, served first, and the others.
+  bool has_critical_set;
+  const char* sweep_test;     ///< the sweep's name for a run under it
+  const char* chart_colour;   ///< the sweep chart's colour for that run
+  const char* chart_marker;   ///< and its marker shape
   void (*setup)();            ///< the test, the verdict and the lists
   /// The holder of the current tick; sets `choice_holds_until`.
   task* (*select)();
@@ -130,8 +132,9 @@ struct run_state {
   /// The task-set reader's position in its file.
   scan_state scan{};
 
-  /// The chosen policy.
+  /// The chosen policy, and the verdict its set-up printed.
   const policy_row* policy = nullptr;
+  schedulability verdict = schedulability::none;
   /// Who hears of the run's events, and what they keep for themselves.
   const event_hooks* events = nullptr;
   void* event_context = nullptr;

@@ -2,6 +2,15 @@
 
 namespace tickplan {
 
+std::string csv_header() {
+  std::string text;
+  for (const char* column : JOB_COLUMNS) {
+    if (!text.empty()) text += ',';
+    text += column;
+  }
+  return text;
+}
+
 const char* outcome_name(job_outcome outcome) {
   switch (outcome) {
     case job_outcome::met:

@@ -3,6 +3,7 @@
 #define TICKPLAN_TRACE_COLUMNS_H_
 
 #include <array>
+#include <string>
 
 #include "driver/simulate.h"
 
@@ -12,6 +13,9 @@ namespace tickplan {
 inline constexpr std::array<const char*, 12> JOB_COLUMNS = {
     "task",   "name",     "instance", "release",     "deadline", "start",
     "finish", "response", "executed", "preemptions", "outcome",  "lost_at"};
+
+/// The CSV header: the columns joined by commas, without a line end.
+std::string csv_header();
 
 /// "met", "missed" or "pending".
 const char* outcome_name(job_outcome outcome);

@@ -5,10 +5,16 @@
 #include <sstream>
 #include <vector>
 
+#include "policies/policy_table.h"
+#include "trace/columns.h"
+
 namespace tickplan {
 
-const char* const trace_usage =
-    "Usage: tickplan-trace -[e|l|m|r] FILE [--format svg|csv|json] [--from T] [--to T] [--width PX] [-o OUT]\n";
+std::string trace_usage() {
+  return "Usage: tickplan-trace -[" + policy_letters("", "|", "|") +
+         "] FILE [--format svg|csv|json] [--from T] [--to T] [--width PX] [-o "
+         "OUT]\n";
+}
 
 namespace {
 
@@ -19,16 +25,34 @@ constexpr int USAGE_STATUS = 2;
 class trace_formatter : public CLI::Formatter {
  public:
   std::string make_usage(const CLI::App*, std::string) const override {
-    return trace_usage;
+    return trace_usage();
   }
 };
 
 parsed_command_line refuse(const std::string& message) {
   parsed_command_line parsed;
   parsed.status = USAGE_STATUS;
-  parsed.err = "tickplan-trace: " + message + "\n" + trace_usage +
+  parsed.err = "tickplan-trace: " + message + "\n" + trace_usage() +
                "Run with --help for more information.\n";
   return parsed;
+}
+
+// "the policy letter (-e, -l, -m or -r) must come first".
+std::string letter_first() {
+  return "the policy letter (" + policy_letters("-", ", ", " or ") +
+         ") must come first";
+}
+
+// "Policies: -e Earliest Deadline First, ..., -r Rate Monotonic."
+std::string policies_footer() {
+  std::string text = "Policies:";
+  for (const policy_row* row : policies_by_letter()) {
+    text += text.size() > 9 ? ", -" : " -";
+    text += row->letter;
+    text += ' ';
+    text += row->plain_name;
+  }
+  return text + ".";
 }
 
 // Whether the word is an option rather than the policy letter or a file.
@@ -42,17 +66,16 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
   trace_options options;
   std::size_t first_option = 0;
-  if (!words.empty() && !is_option(words[0]))
-    return refuse("the policy letter (-e, -l, -m or -r) must come first");
+  if (!words.empty() && !is_option(words[0])) return refuse(letter_first());
   // The policy letter counts as in tickplan: the character after the dash,
   // in either case; a word starting with two dashes is an option.
   if (!words.empty() && is_option(words[0]) && words[0][1] != '-' &&
       words[0] != "-h") {
     char letter = static_cast<char>(
         std::tolower(static_cast<unsigned char>(words[0][1])));
-    if (std::string("elmr").find(letter) == std::string::npos) {
-      return refuse("no valid algorithm selected: '" + words[0] +
-                    "' (give -e, -l, -m or -r)");
+    if (find_policy(letter) == nullptr) {
+      return refuse("no valid algorithm selected: '" + words[0] + "' (give " +
+                    policy_letters("-", ", ", " or ") + ")");
     }
     options.policy = letter;
     first_option = 1;
@@ -66,9 +89,7 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
       "Runs a task set through tickplan's simulation and draws the run as an SVG Gantt chart, or writes its jobs as CSV or JSON.",
       "tickplan-trace"};
   app.formatter(std::make_shared<trace_formatter>());
-  app.footer(
-      "Policies: -e Earliest Deadline First, -l Least Laxity First, -m Maximum Urgency First, -r Rate Monotonic.\n"
-      "CSV columns: task,name,instance,release,deadline,start,finish,response,executed,preemptions,outcome,lost_at");
+  app.footer(policies_footer() + "\nCSV columns: " + csv_header());
   app.set_version_flag("--version",
                        std::string("tickplan-trace ") + TICKPLAN_VERSION);
   app.add_option("--format", options.format, "svg (the default), csv or json")
@@ -107,8 +128,7 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
     return refuse(is_option(first) ? "unknown option '" + first + "'"
                                    : "unexpected argument '" + first + "'");
   }
-  if (options.policy == 0)
-    return refuse("the policy letter (-e, -l, -m or -r) must come first");
+  if (options.policy == 0) return refuse(letter_first());
   if (options.file.empty())
     return refuse(std::string("a task-set file must follow -") +
                   options.policy);

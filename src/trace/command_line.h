@@ -33,7 +33,7 @@ struct parsed_command_line {
 parsed_command_line parse_command_line(int argc, const char* const* argv);
 
 /// The usage line, ending in a line feed.
-extern const char* const trace_usage;
+std::string trace_usage();
 
 }  // namespace tickplan
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "policies/policy_table.h"
 #include "trace/columns.h"
 #include "trace/text.h"
 
@@ -26,7 +27,7 @@ ordered_json task_object(const task_set& set, const run_result& result,
   t["critical"] = declared.critical;
   t["period"] = declared.period;
   t["exec_time"] = declared.exec_time;
-  if (result.policy == 'm')
+  if (has_critical_set(result.policy))
     t["rejected_from_critical_set"] =
         result.rejected.find(letter) != std::string::npos;
   return t;

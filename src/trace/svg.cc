@@ -84,7 +84,7 @@ struct layout {
 std::string lane_tag(const task_set& set, const run_result& result,
                      std::size_t index) {
   if (!set.tasks[index].critical) return "";
-  if (result.policy == 'm' &&
+  if (has_critical_set(result.policy) &&
       result.rejected.find(task_letter(index)) != std::string::npos) {
     return "HIGH, outside the critical set";
   }
@@ -144,7 +144,7 @@ std::size_t draw_heading(std::string& svg, const task_set& set,
   if (l.from != 0 || l.to != set.max_time)
     shown += " of 0 to " + num(set.max_time);
   shown += ", " + px(l.scale) + " pixels per tick";
-  if (result.policy == 'm') shown += ", critical set: " + letter_list(result.critical_set);
+  if (has_critical_set(result.policy)) shown += ", critical set: " + letter_list(result.critical_set);
   text_element(svg, l.label_x, 44, shown, " fill=\"#444444\"");
   return shown.size();
 }

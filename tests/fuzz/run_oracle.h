@@ -221,7 +221,9 @@ inline void check_whole_run(const uint8_t* data, std::size_t size) {
   const std::string question = "\nContinue anyway? (y/[N]) ";
   bool refused_at_question = full.out.size() >= question.size() && full.out.compare(full.out.size() - question.size(), question.size(), question) == 0;
   if (refused_at_question) {
-    expect(policy.number == POLICY_MUF && !sim.rejected.empty(), "only MUF asks, and only for a HIGH task that does not fit");
+    expect(policy.has_critical_set && !sim.rejected.empty(),
+           "only a policy with a critical set asks, and only for a HIGH task "
+           "that does not fit");
     return;
   }
   check_report(full.out, set, sim, policy);

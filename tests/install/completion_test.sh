@@ -72,7 +72,7 @@ check 'tickplan-sweep merge --o' '--out'
 check 'tickplan-sweep merge --out ' 'sets'
 check 'tickplan-sweep -n 8 m' ''
 check 'tickplan-sweep -n 8 --s' '--seed|--sets|--shard|--step'
-check 'tickplan-sweep -n 8 --h' '--help|--high'
+check 'tickplan-sweep -n 8 --h' '--help|--high|--hyperperiod'
 check 'tickplan-sweep --threads ' ''
 check 'tickplan-sweep -n 8 --out ' 'sets'
 

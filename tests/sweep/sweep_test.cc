@@ -115,7 +115,9 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
     EXPECT_LE(a[2], a[3]) << "rm-exact without edf-exact";
     EXPECT_LE(a[3], a[6]) << "edf-exact without sim-llf";
 
-    task_set set = generate_set(sweep_set_options(plan, row.utilisation, row.point, row.index)).set;
+    task_set set = generate_set(sweep_set_options(plan, row.utilisation,
+                                                  row.point, row.index))
+                       .made.set;
     set_analysis predicted = analyze(set);
     run_result rm = simulate(set, 'r', quiet);
     run_result edf = simulate(set, 'e', quiet);

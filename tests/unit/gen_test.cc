@@ -1,18 +1,21 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
+#include <set>
 #include <string>
-#include <unistd.h>
 
 #include "../support/harness.h"
 #include "driver/simulate.h"
+#include "gen/decimal.h"
 #include "gen/generate.h"
 #include "gen/max_time.h"
 #include "gen/program.h"
 #include "gen/random.h"
+#include "gen/reach.h"
 #include "gen/uunifast.h"
 #include "gen/writer.h"
 #include "taskset/fail.h"
@@ -143,8 +146,9 @@ TEST(GenSetTest, EveryFileReadsBackAndRunsUnderEveryPolicy) {
   wide.index = MAX_SET_INDEX;
   table.push_back(wide);
   gen_options ones = wide;
+  ones.n = 1;
   ones.periods = {1, 1};
-  ones.utilisation = 3;
+  ones.utilisation = 1;
   ones.index = 1;
   table.push_back(ones);
   gen_options uniform = table[5];
@@ -157,7 +161,7 @@ TEST(GenSetTest, EveryFileReadsBackAndRunsUnderEveryPolicy) {
   sim_options quiet{.timeline = false, .jobs = false, .all_events = false};
   for (gen_options o : table) {
     for (uint64_t k = 0; k < 12; ++k, o.seed += 1) {
-      generated_set made = generate_set(o);
+      generated_set made = generate_set(o).made;
       SCOPED_TRACE(gen_command(o));
       ASSERT_LE(made.set.name.size(), 50u);
       ASSERT_GE(made.set.max_time, 0);
@@ -189,7 +193,7 @@ TEST(GenSetTest, HighShareMarksThatManyTasks) {
   o.n = 10;
   for (double share : {0.0, 0.25, 0.5, 1.0}) {
     o.high_share = share;
-    task_set set = generate_set(o).set;
+    task_set set = generate_set(o).made.set;
     long high = std::count_if(set.tasks.begin(), set.tasks.end(), [](const task_spec& t) { return t.critical; });
     EXPECT_EQ(high, std::lround(share * 10));
   }
@@ -201,9 +205,9 @@ TEST(GenSetTest, NameStaysWithinFiftyCharactersForTheLongestInputs) {
   o.utilisation = 0.000123456789;
   o.seed = UINT64_MAX;
   o.index = MAX_SET_INDEX;
-  o.periods = {10, 10};
-  task_set set = generate_set(o).set;
-  EXPECT_EQ(set.name, "n24 U0.00012 u2.4000 s18446744073709551615 #999999");
+  o.periods = {32767, 32767};
+  task_set set = generate_set(o).made.set;
+  EXPECT_EQ(set.name, "n24 U0.00012 u0.0007 s18446744073709551615 #999999");
 }
 
 // The program's batch: --index K alone remakes file K of a --count batch,
@@ -238,14 +242,32 @@ TEST(GenProgramTest, IndexAloneRemakesOneFileOfABatch) {
 
 TEST(GenProgramTest, BadValuesEndWithStatusTwo) {
   const std::vector<std::vector<std::string>> table = {
-      {"-n", "0", "-u", "0.5"},        {"-n", "25", "-u", "0.5"},
-      {"-n", "4", "-u", "0"},          {"-n", "4", "-u", "4.01"},
-      {"-n", "4", "-u", "inf"},        {"-n", "4", "-u", "0.5", "--high", "1.5"},
-      {"-n", "4", "-u", "0.5", "--periods", "10"}, {"-n", "4", "-u", "0.5", "--periods", "20:10"},
-      {"-n", "4", "-u", "0.5", "--periods", "1:32768"}, {"-n", "4", "-u", "0.5", "--maxtime", "-1"},
-      {"-n", "4", "-u", "0.5", "--maxtime", "32767"}, {"-n", "4", "-u", "0.5", "--seed", "x"},
-      {"-n", "4", "-u", "0.5", "--count", "2"},  {"-n", "4", "-u", "0.5", "--index", "0"},
+      {"-n", "0", "-u", "0.5"},
+      {"-n", "25", "-u", "0.5"},
+      {"-n", "4", "-u", "0"},
+      {"-n", "4", "-u", "4.01"},
+      {"-n", "4", "-u", "inf"},
+      {"-n", "4", "-u", "0.5", "--high", "1.5"},
+      {"-n", "4", "-u", "0.5", "--periods", "10"},
+      {"-n", "4", "-u", "0.5", "--periods", "20:10"},
+      {"-n", "4", "-u", "0.5", "--periods", "1:32768"},
+      {"-n", "4", "-u", "0.5", "--maxtime", "-1"},
+      {"-n", "4", "-u", "0.5", "--maxtime", "32767"},
+      {"-n", "4", "-u", "0.5", "--seed", "x"},
+      {"-n", "4", "-u", "0.5", "--count", "2"},
+      {"-n", "4", "-u", "0.5", "--index", "0"},
       {"-u", "0.5"},
+      {"-n", "3", "-u", "3"},
+      {"-n", "24", "-u", "0.05", "--periods", "10:1000"},
+      {"-n", "4", "-u", "0.5", "--tolerance", "0"},
+      {"-n", "4", "-u", "0.5", "--tolerance", "1.5"},
+      {"-n", "4", "-u", "0.5", "--tolerance", "nan"},
+      {"-n", "4", "-u", "0.5", "--hyperperiod", "0"},
+      {"-n", "4", "-u", "0.5", "--hyperperiod", "32767"},
+      {"-n", "4", "-u", "0.5", "--hyperperiod", "600", "--maxtime", "600"},
+      {"-n", "4", "-u", "0.5", "--hyperperiod", "97", "--periods", "10:50"},
+      {"-n", "4", "-u", "0.5", "--hyperperiod", "30000", "--periods",
+       "10:10000"},
   };
   for (const auto& args : table) {
     std::string out;
@@ -253,6 +275,203 @@ TEST(GenProgramTest, BadValuesEndWithStatusTwo) {
     for (const std::string& a : args) line += a + " ";
     EXPECT_EQ(run_gen(args, out), 2) << line;
     EXPECT_EQ(out, "");
+  }
+}
+
+// The exact utilisation of a set, from its tasks alone.
+mpq_class utilisation_of(const task_set& set) {
+  mpq_class total;
+  for (const task_spec& t : set.tasks) {
+    mpq_class share(t.exec_time, t.period);
+    share.canonicalize();
+    total += share;
+  }
+  return total;
+}
+
+// One row of the generator's table: the options that differ from the
+// defaults.
+struct shape_case {
+  int n;
+  double point;
+  period_range periods;
+  double tolerance;
+  period_spread spread = period_spread::log_uniform;
+  std::optional<int> hyperperiod = std::nullopt;
+};
+
+gen_options options_of(const shape_case& c) {
+  gen_options o;
+  o.n = c.n;
+  o.utilisation = c.point;
+  o.periods = c.periods;
+  o.tolerance = c.tolerance;
+  o.spread = c.spread;
+  o.hyperperiod = c.hyperperiod;
+  return o;
+}
+
+// Every set of every row that passes the check up front lies within the
+// tolerance of its point, counted exactly from its tasks against the point
+// as written in decimal, whatever rounding and the clamp to one tick did;
+// with a hyperperiod every period divides H and MAXTIME is H. The rows
+// span the least and greatest points, coarse and fine periods, both
+// spreads and a tolerance tight enough to need the correction.
+TEST(GenToleranceTest, EverySetLiesWithinTheToleranceOfItsPoint) {
+  const std::vector<shape_case> table = {
+      {8, 0.05, {100, 10000}, 0.005},
+      {24, 0.05, {100, 10000}, 0.005},
+      {24, 1.2, {100, 10000}, 0.005},
+      {8, 0.05, {10, 1000}, 0.005},
+      {24, 0.5, {10, 1000}, 0.005},
+      {24, 0.6, {10, 1000}, 0.0001},
+      {1, 0.33, {2, 9}, 0.01},
+      {4, 2.2, {3, 12}, 0.02, period_spread::uniform},
+      {24, 12, {100, 10000}, 0.005},
+      {3, 2.9, {100, 10000}, 0.001},
+      {2, 0.15, {10, 40}, 0.005},
+      {8, 0.9, {10, 1000}, 0.005, period_spread::log_uniform, 2520},
+      {24, 1.0, {10, 2000}, 0.002, period_spread::uniform, 30240},
+      {5, 0.7, {1, 100}, 0.01, period_spread::log_uniform, 64},
+  };
+  for (const shape_case& c : table) {
+    gen_options o = options_of(c);
+    SCOPED_TRACE(gen_command(o));
+    ASSERT_EQ(point_refusal(o, "-u"), "");
+    mpq_class point = decimal_value(c.point),
+              tolerance = decimal_value(c.tolerance);
+    uint64_t redrawn = 0;
+    for (o.index = 1; o.index <= 60; ++o.index) {
+      gen_outcome made = generate_set(o);
+      ASSERT_EQ(made.status, 0) << made.message;
+      mpq_class u = utilisation_of(made.made.set);
+      ASSERT_LE(abs(u - point), tolerance)
+          << "set " << o.index << ": " << u.get_d();
+      EXPECT_EQ(u, made.made.utilisation);
+      redrawn += made.made.redrawn;
+      for (const task_spec& t : made.made.set.tasks) {
+        ASSERT_TRUE(t.exec_time >= 1 && t.exec_time <= t.period);
+        ASSERT_TRUE(t.period >= c.periods.min && t.period <= c.periods.max);
+        if (c.hyperperiod) {
+          ASSERT_EQ(*c.hyperperiod % t.period, 0) << t.period;
+        }
+      }
+      if (c.hyperperiod) {
+        ASSERT_EQ(made.made.set.max_time, *c.hyperperiod);
+      }
+    }
+    EXPECT_LT(redrawn, 60u * 1000)
+        << "more redraws than the check up front allows";
+  }
+}
+
+TEST(GenToleranceTest, DecimalValueIsTheNumberAsWritten) {
+  EXPECT_EQ(decimal_value(0.15), mpq_class(3, 20));
+  EXPECT_EQ(decimal_value(0.005), mpq_class(1, 200));
+  EXPECT_EQ(decimal_value(12), mpq_class(12));
+  EXPECT_EQ(decimal_value(1e-7), mpq_class(1, 10000000));
+  EXPECT_EQ(decimal_value(2.5e10), mpq_class(25000000000));
+}
+
+// Points out of reach are refused with the least and the greatest
+// utilisation reachable, and a --periods range where one exists; the
+// suggested range is then taken as it is and reaches the point.
+TEST(GenReachTest, OutOfReachPointsNameTheirLimitsAndARangeThatReachesThem) {
+  struct refusal {
+    shape_case shape;
+    std::vector<std::string> says;
+    bool has_range;
+  };
+  const std::vector<refusal> table = {
+      {{3, 3, {100, 10000}, 0.005},
+       {"-u 3 with 3 tasks is out of reach", "only up to 2.908 with 3 tasks",
+        "from 0.0003 to 2.908"},
+       false},
+      {{2, 2, {1, 1}, 0.005}, {"only up to 1.998", "from 2 to 1.998"}, false},
+      {{24, 0.001, {10, 1000}, 0.005},
+       {"-u 0.001 with 24 tasks is out of reach within --tolerance 0.005",
+        "with periods up to 1000", "from 0.024 to 12.046",
+        "--periods 24000:32767 would reach it"},
+       true},
+      {{24, 0.05, {10, 1000}, 0.005},
+       {"only 0 of 4096 trial draws", "from 0.024 to 12.046",
+        "--periods 480:32767 would reach it"},
+       true},
+      {{4, 1.31, {1, 5}, 0.001},
+       {"only 0 of 4096 trial draws", "would reach it"},
+       true},
+      {{24, 0.0001, {100, 32767}, 0.005}, {"from 0.0007 to 12.046"}, false},
+      {{4, 1.3, {1, 100}, 0.005, period_spread::log_uniform, 12},
+       {"from the 6 divisors of --hyperperiod 12 in --periods 1:100",
+        "from 0.3333 to 3.636"},
+       false},
+  };
+  for (const refusal& r : table) {
+    gen_options o = options_of(r.shape);
+    std::string message = point_refusal(o, "-u");
+    SCOPED_TRACE(message);
+    for (const std::string& part : r.says)
+      EXPECT_NE(message.find(part), std::string::npos) << part;
+    std::size_t at =
+        message.find("--periods ", message.rfind(';') == std::string::npos
+                                       ? message.size()
+                                       : message.rfind(';'));
+    EXPECT_EQ(at != std::string::npos, r.has_range);
+    if (at == std::string::npos) continue;
+    int low = 0, high = 0;
+    ASSERT_EQ(std::sscanf(message.c_str() + at, "--periods %d:%d", &low, &high),
+              2);
+    o.periods = {low, high};
+    EXPECT_EQ(point_refusal(o, "-u"), "") << low << ":" << high;
+    EXPECT_EQ(generate_set(o).status, 0);
+  }
+}
+
+// The share of UUniFast vectors that fit, against its count over draws,
+// on both sides of n / 2 where the formula turns to its mirror image.
+TEST(GenReachTest, UunifastAcceptanceMatchesItsDraws) {
+  struct point {
+    int n;
+    double u;
+  };
+  for (point p : {point{3, 1.4}, point{3, 2.5}, point{8, 3.0}, point{8, 5.5},
+                  point{24, 8.0}, point{2, 1.998}}) {
+    random_source random(5);
+    const int draws = 40000;
+    int fits = 0;
+    for (int k = 0; k < draws; ++k) {
+      std::vector<double> shares = uunifast(p.n, p.u, random);
+      fits += std::all_of(shares.begin(), shares.end(),
+                          [](double s) { return s <= 1.0; });
+    }
+    double expected = uunifast_acceptance(p.n, p.u);
+    double sd = std::sqrt(expected * (1 - expected) / draws);
+    EXPECT_NEAR(static_cast<double>(fits) / draws, expected, 5 * sd + 1e-4)
+        << p.n << " " << p.u;
+  }
+  EXPECT_EQ(uunifast_limit(1), 1);
+  EXPECT_EQ(uunifast_limit(2), 1.998);
+  EXPECT_GE(uunifast_acceptance(24, uunifast_limit(24)),
+            UUNIFAST_MIN_ACCEPTANCE);
+  EXPECT_LT(uunifast_acceptance(24, uunifast_limit(24) + 0.001),
+            UUNIFAST_MIN_ACCEPTANCE);
+}
+
+// Periods among H's divisors: every divisor in the range turns up, none
+// outside it, under both spreads.
+TEST(GenPeriodsTest, DivisorsOfTheHyperperiodAllTurnUp) {
+  period_range range{10, 400};
+  std::vector<int> divisors = divisors_within(720, range);
+  EXPECT_EQ(divisors,
+            (std::vector<int>{10, 12, 15, 16, 18, 20,  24,  30,  36,  40, 45,
+                              48, 60, 72, 80, 90, 120, 144, 180, 240, 360}));
+  for (period_spread spread :
+       {period_spread::log_uniform, period_spread::uniform}) {
+    random_source random(3);
+    std::set<int> seen;
+    for (int k = 0; k < 20000; ++k)
+      seen.insert(draw_divisor(divisors, range, spread, random));
+    EXPECT_EQ(std::vector<int>(seen.begin(), seen.end()), divisors);
   }
 }
 

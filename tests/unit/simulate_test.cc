@@ -7,6 +7,8 @@
 
 #include "../support/harness.h"
 #include "../support/report_check.h"
+#include "policies/load.h"
+#include "policies/policy_table.h"
 #include "taskset/fail.h"
 #include "taskset/loader.h"
 
@@ -20,7 +22,7 @@ std::string example_path(const char* name) { return std::string(TICKPLAN_EXAMPLE
 // The same example under the same policy, once printed and once as data:
 // every failure line is a missed job, every lost line a lost job, in the
 // same order; the timeline's letters are the holders, and the switches
-// are as many.
+// are as many; the verdict is the one printed.
 TEST(SimulateTest, AgreesWithThePrintedReportOnTheExamples) {
   for (const char* example : kExamples) {
     for (char letter : std::string("relm")) {
@@ -33,6 +35,11 @@ TEST(SimulateTest, AgreesWithThePrintedReportOnTheExamples) {
       run_result result = simulate(set, letter);
       EXPECT_EQ(testing::blanked(result.timeline), report.timeline);
       EXPECT_EQ(result.ctx_switches, report.ctx_switches);
+      std::string verdict_line = std::string(verdict_opening(result.verdict)) +
+                                 " schedulable under " +
+                                 find_policy(letter)->short_name + "\n";
+      EXPECT_NE(printed.out.find(verdict_line), std::string::npos)
+          << verdict_line;
 
       std::vector<std::string> failures, lost;
       for (const run_event& e : result.events) {

@@ -1,0 +1,22 @@
+#include "gen/message.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace tickplan {
+
+// Measures first, then writes into a string of exactly that size.
+std::string printed(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int size = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
+
+}  // namespace tickplan
