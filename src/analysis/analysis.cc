@@ -53,10 +53,10 @@ bool harmonic(const task_set& set, const std::vector<std::size_t>& order) {
   return true;
 }
 
-// The word of tickplan -r's verdict line for its opening.
-const char* verdict_word(const char* opening) {
-  if (opening == VERDICT_IS) return "is";
-  if (opening == VERDICT_IS_NOT) return "is not";
+// The word of tickplan -r's verdict line for the verdict.
+const char* verdict_word(schedulability verdict) {
+  if (verdict == schedulability::is) return "is";
+  if (verdict == schedulability::is_not) return "is not";
   return "may not be";
 }
 
