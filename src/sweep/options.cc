@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "cli/command_line.h"
 #include "gen/decimal.h"
 #include "gen/reach.h"
 
@@ -52,7 +53,8 @@ void add_plan_options(CLI::App& app, sweep_plan& plan, sweep_flags& flags) {
   app.add_option("--from", plan.from, "the first utilisation point, above 0 (default 0.05)");
   app.add_option("--to", plan.to, "the last utilisation point, at most n (default 1.2)");
   app.add_option("--step", plan.step, "the distance between points (default 0.05)");
-  app.add_option("--sets", plan.sets, "sets per point (default 1000)")->check(CLI::PositiveNumber);
+  app.add_option("--sets", plan.sets, "sets per point (default 1000)")
+      ->check(whole_number(1, (1LL << 40) / MAX_POINTS));
   app.add_option("--seed", flags.seed, "the sweep's seed, 0 to 2^64 - 1 (default 1)")->type_name("S");
   app.add_option("--shard", flags.shard,
                  "I/N: only the sets whose global index is I modulo N, 0 <= I < N")

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "cli/command_line.h"
 #include "cli/memory.h"
 #include "cli/named_file.h"
 #include "gen/options.h"
@@ -51,9 +52,9 @@ int sweep_into(const sweep_plan& plan, unsigned threads, const std::string& dir,
                 ++count;
               },
               [&](uint64_t done) { bar.update(done); });
-  } catch (const run_exit& e) {
+  } catch (const run_exit&) {
     bar.finish(count);
-    return e.status == 2 ? 2 : 1;
+    return FAILURE_STATUS;
   }
   bar.finish(count);
   std::fprintf(file, "%s\n", closing_line(count).c_str());
@@ -73,9 +74,12 @@ int merge_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
                "tickplan-sweep merge"};
   std::vector<std::string> dirs;
   std::string out_dir = ".";
-  app.add_option("dirs", dirs, "the shards' output directories")->required()->type_name("DIR");
+  set_up_command_line(app, reads_task_sets::no, "");
+  app.add_option("DIR", dirs, "the shards' output directories")
+      ->required()
+      ->type_name("DIR");
   app.add_option("--out", out_dir, "where to write the results (default .)")->type_name("DIR");
-  int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
+  int status = parse_command_line(app, argc, argv, out, err);
   if (status >= 0) return status;
   return merge_shards(dirs, out_dir, err);
 }
@@ -88,17 +92,18 @@ int sweep_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
                "share that each schedulability test accepts and each policy "
                "schedules in simulation. Or: tickplan-sweep merge [--out DIR] DIR...",
                PROGRAM};
+  set_up_command_line(app, reads_task_sets::no, "");
   sweep_plan plan;
   sweep_flags flags;
   add_plan_options(app, plan, flags);
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::string out_dir = ".";
-  app.add_option("--threads", threads, "threads to use (default: one per core)")->check(CLI::Range(1u, 1024u));
+  app.add_option("--threads", threads, "threads to use (default: one per core)")
+      ->check(whole_number(1, 1024));
   app.add_option("--out", out_dir, "where to write per-set.csv, acceptance.csv and acceptance.svg (default .)")->type_name("DIR");
-  app.set_version_flag("--version", std::string(PROGRAM) + " " + TICKPLAN_VERSION);
-  int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
+  int status = parse_command_line(app, argc, argv, out, err);
   if (status >= 0) return status;
-  if (!finish_plan_options(flags, plan, err)) return usage_error(err);
+  if (!finish_plan_options(flags, plan, err)) return usage_hint(app, err);
   return sweep_into(plan, threads, out_dir, err);
 }
 

@@ -4,9 +4,11 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "taskset/fail.h"
 #include "taskset/run_state.h"
 
@@ -17,6 +19,12 @@ namespace {
 // Sets per thread in one block: enough that threads seldom wait for the
 // slowest set at a block's end, few enough to keep memory bounded.
 constexpr uint64_t SETS_PER_THREAD = 256;
+
+// A set that could not be made: its reason, said once by the thread that
+// runs the sweep, however many threads met one.
+struct unmade_set {
+  std::string message;
+};
 
 // One block of work shared by the threads: they claim positions until
 // none is left, each writing only its own row.
@@ -36,7 +44,7 @@ struct block {
 
 // The row of the set at `position` in the shard, decided.
 set_row make_row(const sweep_plan& plan, const std::vector<double>& points,
-                 set_decider decide, uint64_t position, std::FILE* err) {
+                 set_decider decide, uint64_t position) {
   uint64_t global = plan.shard.index + position * plan.shard.count;
   set_row row;
   row.point = global / plan.sets;
@@ -46,10 +54,7 @@ set_row make_row(const sweep_plan& plan, const std::vector<double>& points,
   row.seed = options.seed;
   row.n = options.n;
   gen_outcome made = generate_set(options);
-  if (made.status != 0) {
-    std::fprintf(err, "tickplan-sweep: %s\n", made.message.c_str());
-    throw run_exit{made.status};
-  }
+  if (made.status != 0) throw unmade_set{made.message};
   row.verdict = decide(made.made.set);
   return row;
 }
@@ -63,7 +68,7 @@ void work(block& b, const progress_sink* report) {
     uint64_t k = b.next.fetch_add(1);
     if (k >= b.rows.size()) return;
     try {
-      b.rows[k] = make_row(*b.plan, *b.points, b.decide, b.first + k, b.err);
+      b.rows[k] = make_row(*b.plan, *b.points, b.decide, b.first + k);
     } catch (...) {
       std::lock_guard<std::mutex> hold(b.fault_lock);
       if (!b.fault) b.fault = std::current_exception();
@@ -72,6 +77,17 @@ void work(block& b, const progress_sink* report) {
     }
     b.done.fetch_add(1);
     if (report != nullptr && *report) (*report)(b.first + b.done.load());
+  }
+}
+
+// Rethrows the first fault of a block, a set that could not be made as
+// run_exit after its message.
+[[noreturn]] void say_fault(std::exception_ptr fault, std::FILE* err) {
+  try {
+    std::rethrow_exception(fault);
+  } catch (const unmade_set& unmade) {
+    std::fprintf(err, "tickplan-sweep: %s\n", unmade.message.c_str());
+    throw run_exit{FAILURE_STATUS};
   }
 }
 
@@ -97,7 +113,7 @@ void run_sweep(const sweep_plan& plan, set_decider decide, unsigned threads,
     }
     work(b, &progress);
     for (std::thread& helper : helpers) helper.join();
-    if (b.fault) std::rethrow_exception(b.fault);
+    if (b.fault) say_fault(b.fault, err);
     for (const set_row& row : b.rows) sink(row);
     if (progress) progress(first + b.rows.size());
   }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/command_line.h"
 #include "cli/memory.h"
 #include "cli/named_file.h"
 #include "cli/standard_output.h"
@@ -16,8 +17,6 @@
 namespace tickplan {
 
 namespace {
-
-constexpr int USAGE_STATUS = 2;
 
 void say(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -42,7 +41,9 @@ int trace(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   parsed_command_line parsed = parse_command_line(argc, argv);
   if (!parsed.run) {
     say(err, parsed.err);
-    return write_standard_output(parsed.out, out, err) ? parsed.status : -1;
+    return write_standard_output(parsed.out, out, err, "tickplan-trace")
+               ? parsed.status
+               : FAILURE_STATUS;
   }
   const trace_options& options = parsed.options;
   task_set set;
@@ -64,14 +65,15 @@ int trace(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   }
   std::string document = render(options, set, result);
   if (options.output.empty() || options.output == "-") {
-    return write_standard_output(document, out, err) ? 0 : -1;
+    return write_standard_output(document, out, err, "tickplan-trace")
+               ? SUCCESS_STATUS
+               : FAILURE_STATUS;
   }
   std::string error;
   if (write_named_file(options.output, document, named_by::user, error))
-    return 0;
-  say(err,
-      "tickplan-trace: can't write '" + options.output + "': " + error + "\n");
-  return -1;
+    return SUCCESS_STATUS;
+  return failure("tickplan-trace",
+                 "cannot write " + options.output + ": " + error, err);
 }
 
 }  // namespace
