@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "analysis/response_time.h"
+#include "driver/simulate.h"
 #include "policies/load.h"
 #include "policies/rm.h"
 #include "taskset/task.h"
@@ -60,18 +61,20 @@ const char* verdict_word(schedulability verdict) {
   return "may not be";
 }
 
-// tickplan -r's verdict: the load summed in single precision in priority
-// order, judged against the bound for all tasks by the policy itself.
+// tickplan -r's verdict, given by a run of the policy itself: its set-up
+// sums the load and judges it, so a run of tick 0 alone is enough. The
+// load and the bound are summed again here only to be shown.
 void tickplan_verdict(const task_set& set,
                       const std::vector<std::size_t>& order, rm_analysis& rm) {
-  float bound =
-      set.tasks.empty() ? 1.0f : rm_bound(static_cast<int>(set.tasks.size()));
+  task_set first_tick = set;
+  first_tick.max_time = 0;
+  const sim_options quiet{false, false, false, stderr};
+  rm.verdict = verdict_word(simulate(first_tick, 'r', quiet).verdict);
+  rm.liu_layland_bound = rm_bound(static_cast<int>(set.tasks.size()));
   float total = 0.0f;
   for (std::size_t i : order)
     total = add_load(total, utilisation(as_task(set.tasks[i])));
-  rm.liu_layland_bound = bound;
   rm.load = total;
-  rm.verdict = verdict_word(rm_verdict(total, bound));
 }
 
 // The response times, the exact verdict and the first failure: the first

@@ -9,6 +9,7 @@
 #include "cli/command_line.h"
 #include "cli/memory.h"
 #include "cli/named_file.h"
+#include "cli/numbers.h"
 #include "cli/standard_output.h"
 #include "taskset/fail.h"
 #include "taskset/loader.h"
@@ -50,7 +51,8 @@ int analyze_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
       ->check(one_of({"text", "json"}));
   app.add_flag_callback(
       "--json", [&format] { format = "json"; }, "the same as --format json");
-  app.add_option("-o,--output", output,
+  add_name_option(app, "-o,--output", output,
+                  "a file name, or - for standard output",
                  "write the report to FILE instead of standard output (- is standard output)")
       ->type_name("FILE");
   int status = parse_command_line(app, argc, argv, out, err);

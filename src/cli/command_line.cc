@@ -1,6 +1,5 @@
 #include "cli/command_line.h"
 
-#include <charconv>
 #include <regex>
 
 #include "cli/standard_output.h"
@@ -149,21 +148,6 @@ std::string extra_word_message(const std::vector<std::string>& extras) {
   const std::string& word = extras.front();
   bool option = word.size() > 1 && word[0] == '-';
   return (option ? "unknown option '" : "unexpected argument '") + word + "'";
-}
-
-CLI::Validator whole_number(long long low, long long high) {
-  std::string expected = "expected a whole number from " + std::to_string(low) +
-                         " to " + std::to_string(high);
-  return CLI::Validator(
-      [low, high, expected](std::string& text) -> std::string {
-        long long value = 0;
-        const char* end = text.data() + text.size();
-        auto read = std::from_chars(text.data(), end, value);
-        bool whole = read.ec == std::errc{} && read.ptr == end;
-        return whole && value >= low && value <= high ? ""
-                                                      : text + ": " + expected;
-      },
-      "", "whole number");
 }
 
 CLI::Validator one_of(const std::vector<std::string>& words) {

@@ -66,10 +66,6 @@ std::string parse_error_message(const CLI::App& app,
 /// The first word left over after a parse, as a refusal; empty when none.
 std::string extra_word_message(const std::vector<std::string>& extras);
 
-/// Accepts a whole number from `low` to `high`; refuses any other text as
-/// "VALUE: expected a whole number from LOW to HIGH".
-CLI::Validator whole_number(long long low, long long high);
-
 /// Accepts one of the words; refuses any other as "VALUE: expected one of
 /// A, B or C".
 CLI::Validator one_of(const std::vector<std::string>& words);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "cli/command_line.h"
+#include "cli/numbers.h"
+#include "cli/standard_output.h"
 #include "gen/decimal.h"
 #include "gen/max_time.h"
 #include "taskset/run_state.h"
@@ -60,9 +62,9 @@ bool hyperperiod_fits(int h, const period_range& range, const char* program,
 }  // namespace
 
 void add_shape_options(CLI::App& app, gen_options& options, shape_flags& flags) {
-  app.add_option("-n", options.n, "tasks in each set, 1 to 24")
-      ->required()
-      ->check(whole_number(1, MAX_TASKS));
+  add_whole_option(app, "-n", options.n, 1, MAX_TASKS,
+                   "tasks in each set, 1 to 24")
+      ->required();
   app.add_option("--periods", flags.periods,
                  "MIN:MAX, the range of the periods (default 100:10000)")
       ->type_name("MIN:MAX");
@@ -71,21 +73,24 @@ void add_shape_options(CLI::App& app, gen_options& options, shape_flags& flags) 
                                    "periods log-uniform over the range (the default)");
   uniform->excludes(log_uniform);
   log_uniform->excludes(uniform);
-  app.add_option("--high", options.high_share,
-                 "the share of the tasks marked HIGH, 0 to 1 (default 0.5)");
-  flags.max_time_option = app.add_option("--maxtime", flags.max_time,
-                 "MAXTIME of every set (default: the hyperperiod where it fits, "
-                 "else the longest run that keeps every deadline within tick 32767)");
-  app.add_option(
-         "--tolerance", options.tolerance,
-         "the greatest distance of a set's exact utilisation from its target, "
-         "above 0 and at most 1 (default 0.005)")
+  add_decimal_option(
+      app, "--high", options.high_share, "a share from 0 to 1",
+      "the share of the tasks marked HIGH, 0 to 1 (default 0.5)");
+  flags.max_time_option = add_whole_option(
+      app, "--maxtime", flags.max_time, 0, LAST_TICK,
+      "MAXTIME of every set (default: the hyperperiod where it fits, "
+      "else the longest run that keeps every deadline within tick 32767)");
+  add_decimal_option(
+      app, "--tolerance", options.tolerance,
+      "a tolerance above 0 and at most 1",
+      "the greatest distance of a set's exact utilisation from its target, "
+      "above 0 and at most 1 (default 0.005)")
       ->type_name("E");
   flags.hyperperiod_option =
-      app.add_option(
-             "--hyperperiod", flags.hyperperiod,
-             "draw the periods among the divisors of H inside --periods and "
-             "make MAXTIME H, so that a run covers the whole hyperperiod")
+      add_whole_option(
+          app, "--hyperperiod", flags.hyperperiod, 1, LAST_TICK,
+          "draw the periods among the divisors of H inside --periods and "
+          "make MAXTIME H, so that a run covers the whole hyperperiod")
           ->type_name("H");
   flags.hyperperiod_option->excludes(flags.max_time_option);
 }

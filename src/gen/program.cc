@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "cli/memory.h"
 #include "cli/named_file.h"
+#include "cli/numbers.h"
 #include "cli/standard_output.h"
 #include "gen/decimal.h"
 #include "gen/generate.h"
@@ -131,20 +132,24 @@ int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   shape_flags flags;
   batch b;
   add_shape_options(app, options, flags);
-  app.add_option("-u", options.utilisation, "the target utilisation, above 0 and at most n")
+  add_decimal_option(app, "-u", options.utilisation,
+                     "a utilisation above 0 and at most -n",
+                     "the target utilisation, above 0 and at most n")
       ->required();
   std::string seed_text = "1";
   app.add_option("--seed", seed_text, "the seed, 0 to 2^64 - 1 (default 1)")->type_name("S");
-  app.add_option(
-         "--index", options.index,
-         "the index of the (first) set in its batch, from 1 (default 1): --index K alone remakes set K of a --count batch")
-      ->check(whole_number(1, MAX_SET_INDEX));
-  app.add_option("--count", b.count, "how many sets to make (default 1)")
-      ->check(whole_number(1, MAX_SET_INDEX));
-  app.add_option("--out", b.out_dir, "the directory for the files set-0001.tp, ... "
-                                     "(default: one set on standard output)")
+  add_whole_option(
+      app, "--index", options.index, 1, MAX_SET_INDEX,
+      "the index of the (first) set in its batch, from 1 (default 1): "
+      "--index K alone remakes set K of a --count batch");
+  add_whole_option(app, "--count", b.count, 1, MAX_SET_INDEX,
+                   "how many sets to make (default 1)");
+  add_name_option(app, "--out", b.out_dir, "a directory name",
+                  "the directory for the files set-0001.tp, ... "
+                  "(default: one set on standard output)")
       ->type_name("DIR");
-  app.add_option("-o,--output", b.output,
+  add_name_option(app, "-o,--output", b.output,
+                  "a file name, or - for standard output",
                  "write the one set to FILE instead of standard output (- is standard output)")
       ->type_name("FILE");
   app.add_flag(

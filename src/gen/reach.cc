@@ -51,15 +51,15 @@ probe_result probe(const draw_plan& plan) {
 
 // A range of periods with which `plan` reaches its target, found by the
 // trial draws, keeping the ratio of the range where there is room: the
-// least period at least n / target, so that tasks of one tick each stay
-// below it, and the greatest at least 1 / (2 x tolerance), so that one
+// least period at least n / (target + tolerance / 2), so that tasks of one
+// tick each stay inside the window or below it, and the greatest at least 1 / (2 x tolerance), so that one
 // tick of the longest task is a step within the window. None when even
 // that range misses.
 std::optional<period_range> range_that_reaches(draw_plan plan) {
   if (!plan.divisors.empty()) return std::nullopt;
   double ratio = static_cast<double>(plan.periods.max) / plan.periods.min;
-  double low =
-      std::max<double>(plan.periods.min, std::ceil(plan.n / plan.target));
+  double low = std::max<double>(
+      plan.periods.min, std::ceil(plan.n / (plan.target + plan.tolerance / 2)));
   if (low > LAST_TIME) return std::nullopt;
   double high = std::clamp(
       std::max({static_cast<double>(plan.periods.max),
@@ -150,13 +150,13 @@ std::string point_refusal(const gen_options& options, const char* label) {
   if (found.within >= PROBE_WITHIN) return "";
   if (!plan.divisors.empty()) {
     return printed(
-        "%s %s with %d tasks is out of reach within --tolerance %s: only %d of %d trial draws came within it from the %zu divisors of --hyperperiod %d in --periods %d:%d (the utilisation reachable lies %s)",
+        "%s %s with %d tasks is out of reach within --tolerance %s: only %d of %d trial draws came within it from the %zu divisor%s of --hyperperiod %d in --periods %d:%d (the utilisation reachable lies %s)",
         label, point.c_str(), options.n, tolerance.c_str(), found.within,
-        PROBE_DRAWS, plan.divisors.size(), *options.hyperperiod,
+        PROBE_DRAWS, plan.divisors.size(), plan.divisors.size() == 1 ? "" : "s", *options.hyperperiod,
         options.periods.min, options.periods.max, span.c_str());
   }
   return printed(
-      "%s %s with %d tasks is out of reach within --tolerance %s: only %d of %d trial draws came within it (their periods allow %s at least in most sets; the utilisation reachable lies %s)%s",
+      "%s %s with %d tasks is out of reach within --tolerance %s: only %d of %d trial draws came within it (in most draws the periods allow no utilisation below %s; the utilisation reachable lies %s)%s",
       label, point.c_str(), options.n, tolerance.c_str(), found.within,
       PROBE_DRAWS,
       shortest_text(std::round(found.typical_least * 1000) / 1000).c_str(),

@@ -1,9 +1,11 @@
 #include "sweep/merge.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <optional>
 
 #include "gen/decimal.h"
@@ -96,6 +98,8 @@ std::optional<shard_file> read_shard(const std::string& dir, std::FILE* err) {
   shard_file shard;
   shard.path = (std::filesystem::path(dir) / "per-set.csv").string();
   std::ifstream in(shard.path, std::ios::binary);
+  // The stream's own record may be what could not be had.
+  if (!in && errno == ENOMEM) throw std::bad_alloc();
   if (!in) {
     std::fprintf(err, "tickplan-sweep merge: %s: cannot be read\n", shard.path.c_str());
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cli/command_line.h"
+#include "cli/numbers.h"
 #include "gen/decimal.h"
 #include "gen/reach.h"
 
@@ -50,11 +51,15 @@ bool points_reachable(const sweep_plan& plan, std::FILE* err) {
 
 void add_plan_options(CLI::App& app, sweep_plan& plan, sweep_flags& flags) {
   add_shape_options(app, plan.shape, flags.shape);
-  app.add_option("--from", plan.from, "the first utilisation point, above 0 (default 0.05)");
-  app.add_option("--to", plan.to, "the last utilisation point, at most n (default 1.2)");
-  app.add_option("--step", plan.step, "the distance between points (default 0.05)");
-  app.add_option("--sets", plan.sets, "sets per point (default 1000)")
-      ->check(whole_number(1, (1LL << 40) / MAX_POINTS));
+  add_decimal_option(app, "--from", plan.from, "a utilisation above 0",
+                     "the first utilisation point, above 0 (default 0.05)");
+  add_decimal_option(app, "--to", plan.to, "a utilisation from --from to -n",
+                     "the last utilisation point, at most n (default 1.2)");
+  add_decimal_option(app, "--step", plan.step, "a step above 0",
+                     "the distance between points (default 0.05)");
+  add_whole_option(app, "--sets", plan.sets, 1,
+                   (uint64_t{1} << 40) / MAX_POINTS,
+                   "sets per point (default 1000)");
   app.add_option("--seed", flags.seed, "the sweep's seed, 0 to 2^64 - 1 (default 1)")->type_name("S");
   app.add_option("--shard", flags.shard,
                  "I/N: only the sets whose global index is I modulo N, 0 <= I < N")

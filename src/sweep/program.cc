@@ -9,6 +9,7 @@
 #include "cli/command_line.h"
 #include "cli/memory.h"
 #include "cli/named_file.h"
+#include "cli/numbers.h"
 #include "gen/options.h"
 #include "sweep/acceptance.h"
 #include "sweep/merge.h"
@@ -78,7 +79,9 @@ int merge_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
   app.add_option("DIR", dirs, "the shards' output directories")
       ->required()
       ->type_name("DIR");
-  app.add_option("--out", out_dir, "where to write the results (default .)")->type_name("DIR");
+  add_name_option(app, "--out", out_dir, "a directory name",
+                  "where to write the results (default .)")
+      ->type_name("DIR");
   int status = parse_command_line(app, argc, argv, out, err);
   if (status >= 0) return status;
   return merge_shards(dirs, out_dir, err);
@@ -98,9 +101,12 @@ int sweep_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   add_plan_options(app, plan, flags);
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::string out_dir = ".";
-  app.add_option("--threads", threads, "threads to use (default: one per core)")
-      ->check(whole_number(1, 1024));
-  app.add_option("--out", out_dir, "where to write per-set.csv, acceptance.csv and acceptance.svg (default .)")->type_name("DIR");
+  add_whole_option(app, "--threads", threads, 1u, 1024u,
+                   "threads to use (default: one per core)");
+  add_name_option(app, "--out", out_dir, "a directory name",
+                  "where to write per-set.csv, acceptance.csv and "
+                  "acceptance.svg (default .)")
+      ->type_name("DIR");
   int status = parse_command_line(app, argc, argv, out, err);
   if (status >= 0) return status;
   if (!finish_plan_options(flags, plan, err)) return usage_hint(app, err);

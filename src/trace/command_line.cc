@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/numbers.h"
 #include "policies/policy_table.h"
 #include "trace/columns.h"
 
@@ -75,16 +76,15 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
                       policies_footer() + "\nCSV columns: " + csv_header());
   app.add_option("--format", options.format, "svg (the default), csv or json")
       ->check(one_of({"svg", "csv", "json"}));
-  app.add_option("--from", options.from, "first tick drawn (svg)")
-      ->check(whole_number(0, 32766));
-  app.add_option("--to", options.to, "last tick drawn, inclusive (svg)")
-      ->check(whole_number(0, 32766));
-  app.add_option("--width", options.width,
-                 "pixels of timeline at most (svg, default 1600)")
-      ->check(whole_number(100, 100000));
-  app.add_option(
-         "-o,--output", options.output,
-         "write to FILE instead of standard output (- is standard output)")
+  add_whole_option(app, "--from", options.from, 0, 32766,
+                   "first tick drawn (svg)");
+  add_whole_option(app, "--to", options.to, 0, 32766,
+                   "last tick drawn, inclusive (svg)");
+  add_whole_option(app, "--width", options.width, 100, 100000,
+                   "pixels of timeline at most (svg, default 1600)");
+  add_name_option(app, "-o,--output", options.output,
+                  "a file name, or - for standard output",
+                  "write to FILE instead of standard output (- is standard output)")
       ->type_name("FILE");
 
   std::vector<std::string> words(argv + 1, argv + argc);

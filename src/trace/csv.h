@@ -6,11 +6,16 @@
 
 #include "driver/simulate.h"
 #include "taskset/task_set.h"
+#include "trace/sink.h"
 
 namespace tickplan {
 
-/// A header line, then one line per job in the result's order; a tick that
-/// does not apply is an empty field. Lines end with a line feed.
+/// Writes a header line, then one line per job in the result's order; a
+/// tick that does not apply is an empty field. Lines end with a line feed.
+void write_jobs_csv(const task_set& set, const run_result& result,
+                    text_sink& sink);
+
+/// The same text in memory.
 std::string jobs_csv(const task_set& set, const run_result& result);
 
 }  // namespace tickplan

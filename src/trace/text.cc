@@ -90,6 +90,45 @@ std::string xml_escape(std::string_view bytes) {
   return text;
 }
 
+std::string json_quoted(std::string_view bytes) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string text = "\"";
+  for (char c : clean_utf8(bytes)) {
+    switch (c) {
+      case '"':
+        text += "\\\"";
+        break;
+      case '\\':
+        text += "\\\\";
+        break;
+      case '\b':
+        text += "\\b";
+        break;
+      case '\f':
+        text += "\\f";
+        break;
+      case '\n':
+        text += "\\n";
+        break;
+      case '\r':
+        text += "\\r";
+        break;
+      case '\t':
+        text += "\\t";
+        break;
+      default:
+        if (static_cast<uint8_t>(c) < 0x20) {
+          text += "\\u00";
+          text += HEX[static_cast<uint8_t>(c) >> 4];
+          text += HEX[static_cast<uint8_t>(c) & 0xF];
+        } else {
+          text += c;
+        }
+    }
+  }
+  return text + "\"";
+}
+
 std::string csv_field(std::string_view text) {
   bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
                (!text.empty() && (text.front() == ' ' || text.back() == ' ' ||

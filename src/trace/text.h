@@ -15,6 +15,11 @@ std::string clean_utf8(std::string_view bytes);
 /// The cleaned text with &, <, >, " and ' written as XML references.
 std::string xml_escape(std::string_view bytes);
 
+/// The cleaned text as a JSON string in double quotes, escaped as
+/// nlohmann-json writes it: \", \\, the short escapes \b \f \n \r \t, and
+/// \u00xx for the other control characters.
+std::string json_quoted(std::string_view bytes);
+
 /// The text as one CSV field: enclosed in double quotes, inner quotes
 /// doubled, when it holds a comma, a quote, a line break or edge blanks.
 std::string csv_field(std::string_view text);

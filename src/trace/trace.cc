@@ -23,17 +23,18 @@ void say(std::FILE* stream, const std::string& text) {
   std::fflush(stream);
 }
 
-// The document of the run in the format asked for; the window must be
-// valid for the set.
-std::string render(const trace_options& options, const task_set& set,
-                   const run_result& result) {
-  if (options.format == "csv") return jobs_csv(set, result);
-  if (options.format == "json") return run_json(set, result);
+// Writes the document of the run in the format asked for; the window must
+// be valid for the set. The CSV and JSON documents go out a block at a
+// time, for they grow with every job.
+void render(const trace_options& options, const task_set& set,
+            const run_result& result, text_sink& sink) {
+  if (options.format == "csv") return write_jobs_csv(set, result, sink);
+  if (options.format == "json") return write_run_json(set, result, sink);
   svg_view view;
   view.from = options.from.value_or(0);
   view.to = std::min<int>(options.to.value_or(set.max_time), set.max_time);
   view.width = options.width;
-  return run_svg(set, result, view);
+  sink.put(run_svg(set, result, view));
 }
 
 // The whole run of tickplan-trace; its exit status.
@@ -63,15 +64,23 @@ int trace(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
                  "\n");
     return USAGE_STATUS;
   }
-  std::string document = render(options, set, result);
   if (options.output.empty() || options.output == "-") {
-    return write_standard_output(document, out, err, "tickplan-trace")
-               ? SUCCESS_STATUS
-               : FAILURE_STATUS;
+    text_sink sink(out);
+    render(options, set, result, sink);
+    sink.finish();
+    return check_standard_output(out, err, "tickplan-trace") ? SUCCESS_STATUS
+                                                             : FAILURE_STATUS;
   }
+  // The file is written through a temporary one that only a whole
+  // document replaces it with.
   std::string error;
-  if (write_named_file(options.output, document, named_by::user, error))
-    return SUCCESS_STATUS;
+  output_file file;
+  if (file.open(options.output, named_by::user, error)) {
+    text_sink sink(file.stream());
+    render(options, set, result, sink);
+    sink.finish();
+    if (file.commit(error)) return SUCCESS_STATUS;
+  }
   return failure("tickplan-trace",
                  "cannot write " + options.output + ": " + error, err);
 }

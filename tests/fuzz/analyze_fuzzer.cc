@@ -78,7 +78,19 @@ void check_predictions(const task_set& set, const set_analysis& a) {
     expect(llf.failures == 0 && llf.lost == 0, "no LLF failure or lost deadline in a set found schedulable");
   }
 
+  if (a.llf.how == decided_by::hyperperiod) {
+    expect(a.llf_schedulable == (a.utilisation <= fraction(1)),
+           "LLF's run to the hyperperiod agrees with its utilisation");
+  }
+
   run_result muf = simulate(set, 'm', quiet);
+  expect(a.muf.verdict.schedulable.value_or(false) == false ||
+             (muf.failures == 0 && muf.lost == 0),
+         "no MUF failure or lost deadline in a set found schedulable");
+  expect(a.muf.verdict.schedulable.value_or(true) == true || muf.failures > 0 ||
+             muf.lost > 0 ||
+             a.muf.verdict.how != decided_by::failure_up_to_max_time,
+         "a MUF failure within MAXTIME when one decided the verdict");
   expect(muf.critical_set == a.muf.critical_set && muf.rejected == a.muf.rejected, "MUF's critical set as tickplan -m takes it");
 }
 

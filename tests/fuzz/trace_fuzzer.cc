@@ -56,13 +56,14 @@ bool ampersands_escaped(const std::string& xml) {
 
 void check_document(int format, const std::string& out, const task_set& set, const run_result& sim) {
   if (format == CSV) {
-    std::string header;
-    for (const char* column : JOB_COLUMNS) header += std::string(header.empty() ? "" : ",") + column;
+    std::string header = csv_header();
     expect(out.compare(0, header.size() + 1, header + "\n") == 0, "the CSV header");
     expect(static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')) == sim.jobs.size() + 1, "one CSV line per job");
   } else if (format == JSON) {
     nlohmann::json doc = nlohmann::json::parse(out, nullptr, false);
     expect(!doc.is_discarded(), "the JSON parses");
+    expect(nlohmann::ordered_json::parse(out).dump(2) + "\n" == out,
+           "the JSON laid out as nlohmann-json lays it out");
     expect(doc.value("max_time", -1) == set.max_time && doc["tasks"].size() == set.tasks.size(), "the JSON's set");
     expect(doc.value("context_switches", -1) == sim.ctx_switches, "the JSON's context switches");
     expect(doc["jobs"].size() == sim.jobs.size(), "the JSON's jobs");

@@ -11,7 +11,6 @@
 // operator new is replaced.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -21,105 +20,14 @@
 
 #include "../support/capture.h"
 #include "driver/run.h"
+#include "refusal.h"
 #include "taskset/fail.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TICKPLAN_OOM_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define TICKPLAN_OOM_SANITIZED 1
-#endif
-#endif
-#ifndef TICKPLAN_OOM_SANITIZED
-#define TICKPLAN_OOM_SANITIZED 0
-#endif
-
-namespace {
-
-// Which allocations are refused while a run is armed.
-struct refusal_plan {
-  bool armed = false;
-  long seen = 0;        ///< allocations asked for while armed
-  long refuse_at = 0;   ///< 0: none is refused
-  bool from_then_on = false;
-  const char* label = "";
-};
-
-constinit refusal_plan plan;
-
-// Whether this allocation is refused; counts it while armed.
-bool refuse_allocation() {
-  if (!plan.armed) return false;
-  ++plan.seen;
-  if (plan.refuse_at == 0) return false;
-  return plan.from_then_on ? plan.seen >= plan.refuse_at : plan.seen == plan.refuse_at;
-}
-
-}  // namespace
-
-#if !TICKPLAN_OOM_SANITIZED
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* block, std::size_t size);
-void __libc_free(void* block);
-
-void* malloc(std::size_t size) {
-  if (refuse_allocation()) {
-    errno = ENOMEM;
-    return nullptr;
-  }
-  return __libc_malloc(size);
-}
-
-void* calloc(std::size_t count, std::size_t size) {
-  if (refuse_allocation()) {
-    errno = ENOMEM;
-    return nullptr;
-  }
-  return __libc_calloc(count, size);
-}
-
-void* realloc(void* block, std::size_t size) {
-  if (refuse_allocation()) {
-    errno = ENOMEM;
-    return nullptr;
-  }
-  return __libc_realloc(block, size);
-}
-
-void free(void* block) { __libc_free(block); }
-}
-#endif
-
-// With malloc replaced, operator new is counted through it.
-void* operator new(std::size_t size) {
-  if (TICKPLAN_OOM_SANITIZED && refuse_allocation()) throw std::bad_alloc();
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  return block;
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-// Out of line, so that the compiler does not take the free() of a block
-// that it saw come from operator new for a mismatch.
-[[gnu::noinline]] static void release(void* block) noexcept { std::free(block); }
-void operator delete(void* block) noexcept { release(block); }
-void operator delete[](void* block) noexcept { release(block); }
-void operator delete(void* block, std::size_t) noexcept { release(block); }
-void operator delete[](void* block, std::size_t) noexcept { release(block); }
 
 namespace {
 
 using tickplan::testing::capture;
 using tickplan::testing::open_capture;
+using tickplan::testing::plan;
 
 // One example run: its arguments and its answers.
 struct example_run {
@@ -158,19 +66,19 @@ outcome run_armed(const example_run& example, long refuse_at, bool from_then_on)
   std::string name = "tickplan";
   char* argv[] = {name.data(), option.data(), path.data(), nullptr};
 
-  plan = {true, 0, refuse_at, from_then_on, plan.label};
+  tickplan::testing::arm(refuse_at, from_then_on);
   int status = tickplan::run_program(3, argv, {out_stream, err_stream, in_stream});
-  plan.armed = false;
+  long allocations = tickplan::testing::disarm();
 
   std::fclose(in_stream);
   std::fclose(err_stream);
   std::fclose(out_stream);
-  return {status, out.text, err.text, plan.seen};
+  return {status, out.text, err.text, allocations};
 }
 
 // Tells which run was going on when the process is about to abort.
 [[noreturn]] void report_abort() {
-  plan.armed = false;
+  tickplan::testing::disarm();
   std::fprintf(stderr, "abort in %s with allocation %ld refused%s\n", plan.label, plan.refuse_at,
                plan.from_then_on ? " and every one after" : "");
   std::abort();

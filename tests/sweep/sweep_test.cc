@@ -221,6 +221,24 @@ class SweepProgramTest : public ::testing::Test {
   std::string err_;
 };
 
+// A point out of reach is refused before any set is made, whichever end
+// of the sweep it lies at: no file is written, and the message names the
+// point and the limit.
+TEST_F(SweepProgramTest, PointsOutOfReachAreRefusedBeforeAnyWork) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
+      {{"-n", "2", "--from", "1.5", "--to", "2", "--step", "0.5"}, "point 2 with 2 tasks is out of reach: UUniFast-Discard finds shares of at most 1 each only up to 1.998"},
+      {{"-n", "24", "--from", "0.05", "--to", "0.3", "--periods", "10:1000"}, "point 0.05 with 24 tasks is out of reach within --tolerance 0.005"},
+      {{"-n", "4", "--from", "0.5", "--to", "0.6", "--hyperperiod", "30", "--periods", "25:30", "--tolerance", "0.001"}, "point 0.55 with 4 tasks is out of reach within --tolerance 0.001: only 0 of 4096 trial draws came within it from the 1 divisor of --hyperperiod 30"},
+  };
+  for (const auto& [args, says] : table) {
+    std::vector<std::string> line = args;
+    line.insert(line.end(), {"--out", at("refused")});
+    EXPECT_EQ(run(line), 2);
+    EXPECT_EQ(err_.rfind("tickplan-sweep: " + says, 0), 0u) << err_;
+    EXPECT_FALSE(std::filesystem::exists(at("refused/per-set.csv")));
+  }
+}
+
 TEST_F(SweepProgramTest, MergedShardsGiveTheWholeSweepsBytes) {
   sweep(4);
   ASSERT_EQ(run({"merge", "--out", at("merged"), at("s2"), at("s0"), at("s3"), at("s1")}), 0) << err_;

@@ -183,6 +183,14 @@ TEST(AnalysisProperty, LaxityVerdictsOverTheHyperperiod) {
       ++muf_all_critical;
       ASSERT_EQ(*a.muf.verdict.schedulable, a.utilisation <= fraction(1));
     }
+    // A critical set whose exact utilisation is at most 1 is guaranteed:
+    // only the other tasks fail or lose deadlines.
+    if (a.muf.critical_fits) {
+      for (const run_event& e : muf.events) {
+        if (e.kind != event_kind::failure && e.kind != event_kind::lost) continue;
+        ASSERT_EQ(a.muf.critical_set.find(e.task), std::string::npos) << "task " << e.task << " at " << e.tick;
+      }
+    }
     if (!*a.muf.verdict.schedulable) {
       ++muf_failing;
       if (a.utilisation <= fraction(1)) ++muf_failing_at_low_load;

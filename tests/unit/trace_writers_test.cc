@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -14,6 +15,7 @@
 #include "trace/csv.h"
 #include "trace/json.h"
 #include "trace/runs.h"
+#include "trace/sink.h"
 #include "trace/svg.h"
 #include "trace/text.h"
 
@@ -31,6 +33,9 @@ TEST(TraceTextTest, CleansBytesIntoTextXmlAccepts) {
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
       {"bell\x07", "bell" + FFFD},
+      {"unit separator\x1F, then space\x20",
+       "unit separator" + FFFD + ", then space "},
+      {"delete\x7F", "delete" + FFFD},
       {"latin1 caf\xE9", "latin1 caf" + FFFD},
       {"overlong \xC0\xAF", "overlong " + FFFD + FFFD},
       {"surrogate \xED\xA0\x80", "surrogate " + FFFD + FFFD + FFFD},
@@ -41,6 +46,17 @@ TEST(TraceTextTest, CleansBytesIntoTextXmlAccepts) {
   for (const auto& c : cases) EXPECT_EQ(clean_utf8(c.bytes), c.text) << c.bytes;
   EXPECT_EQ(xml_escape("<Tom & \"Jerry\"'s>\x01"),
             "&lt;Tom &amp; &quot;Jerry&quot;&apos;s&gt;" + FFFD);
+}
+
+TEST(TraceTextTest, WritesDecimalsAsToCharsDoes) {
+  for (int value : {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 32767, 99999,
+                    100000, 2147483647, -1, -32768, -2147483647 - 1}) {
+    char mine[text_sink::INT_ROOM], theirs[text_sink::INT_ROOM];
+    std::string a(mine, write_decimal(mine, value));
+    std::string b(theirs,
+                  std::to_chars(theirs, theirs + sizeof theirs, value).ptr);
+    EXPECT_EQ(a, b);
+  }
 }
 
 TEST(TraceTextTest, QuotesCsvFieldsThatNeedIt) {
@@ -193,6 +209,24 @@ TEST(TraceJsonTest, KeysInOrderNullsForAbsentFieldsOnlyFailureAndLostEvents) {
   json = nlohmann::ordered_json::parse(run_json(run.set, run.result));
   EXPECT_EQ(json["tasks"][0]["rejected_from_critical_set"], true);
   EXPECT_EQ(json["tasks"][1]["rejected_from_critical_set"], false);
+}
+
+// The streamed JSON writer lays its text out byte for byte as
+// nlohmann-json's dump(2) does, names with quotes, backslashes and
+// replaced bytes included.
+TEST(TraceJsonTest, LaidOutAsNlohmannJsonDumpsIt) {
+  hand_run run;
+  run.set.name = "back\\slash \"quoted\" tab\t caf\xC3\xA9 \x1F";
+  run.set.tasks[0].name = "";
+  for (char policy : {'l', 'm'}) {
+    run.result.policy = policy;
+    std::string text = run_json(run.set, run.result);
+    EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(2) + "\n", text);
+  }
+  run.result.jobs.clear();
+  run.result.events.clear();
+  std::string text = run_json(run.set, run.result);
+  EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(2) + "\n", text);
 }
 
 // Every element of the class, as its opening tag.
