@@ -129,8 +129,6 @@ rm_analysis analyze_rm(const task_set& set,
   rm.hyperbolic = rm.hyperbolic_product <= fraction(2);
   rm.harmonic = harmonic(set, order);
   rm_exact(set, order, rm);
-  rm.margins = rm_margins(set, order);
-  rm.scaling = rm_scaling_factor(set, order);
   return rm;
 }
 
@@ -176,9 +174,23 @@ muf_analysis analyze_muf(const task_set& set,
   return muf;
 }
 
+// The runs of LLF and MUF, the margins and the scaling factors.
+void analyze_further(const task_set& set, const std::vector<std::size_t>& order, set_analysis& a) {
+  std::string every_task;
+  for (std::size_t i = 0; i < set.tasks.size(); ++i) every_task += task_letter(i);
+  a.rm.margins = rm_margins(set, order);
+  a.rm.scaling = rm_scaling_factor(set, order);
+  a.edf.margins = utilisation_margins(set, every_task);
+  a.edf.scaling = edf_scaling_factor(set, a.utilisation);
+  a.llf = analyze_laxity(set, 'l', a.edf.schedulable, a.hyperperiod, "");
+  a.llf_schedulable = *a.llf.schedulable;
+  a.muf.verdict = analyze_laxity(set, 'm', a.edf.schedulable, a.hyperperiod, a.muf.critical_set);
+  a.muf.margins = utilisation_margins(set, a.muf.critical_set);
+}
+
 }  // namespace
 
-set_analysis analyze(const task_set& set) {
+set_analysis analyze(const task_set& set, analysis_depth depth) {
   set_analysis a{};
   for (const task_spec& t : set.tasks) {
     a.task_utilisations.emplace_back(t.exec_time, t.period);
@@ -186,21 +198,13 @@ set_analysis analyze(const task_set& set) {
   }
   a.hyperperiod = hyperperiod(set);
   a.covers_hyperperiod =
-      a.hyperperiod && int64_t{set.max_time} + 1 >= *a.hyperperiod;
+      a.hyperperiod && int64_t{set.max_time} >= *a.hyperperiod;
   a.rm = analyze_rm(set, a.task_utilisations);
   a.edf.schedulable = a.utilisation <= fraction(1);
   if (!a.edf.schedulable) a.edf.first_failure = edf_first_failure(set);
-  std::string every_task;
-  for (std::size_t i = 0; i < set.tasks.size(); ++i)
-    every_task += task_letter(i);
-  a.edf.margins = utilisation_margins(set, every_task);
-  a.edf.scaling = edf_scaling_factor(set, a.utilisation);
-  a.llf = analyze_laxity(set, 'l', a.edf.schedulable, a.hyperperiod, "");
-  a.llf_schedulable = *a.llf.schedulable;
+  a.llf_schedulable = a.edf.schedulable;
   a.muf = analyze_muf(set, a.task_utilisations);
-  a.muf.verdict = analyze_laxity(set, 'm', a.edf.schedulable, a.hyperperiod,
-                                 a.muf.critical_set);
-  a.muf.margins = utilisation_margins(set, a.muf.critical_set);
+  if (depth == analysis_depth::full) analyze_further(set, rate_monotonic_order(set), a);
   return a;
 }
 

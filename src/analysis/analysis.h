@@ -73,7 +73,7 @@ struct set_analysis {
   fraction utilisation;
   std::vector<fraction> task_utilisations;  ///< file order
   std::optional<int64_t> hyperperiod;       ///< none past 2^63 - 1
-  bool covers_hyperperiod;                  ///< MAXTIME + 1 >= hyperperiod
+  bool covers_hyperperiod;                  ///< MAXTIME >= hyperperiod: the deadlines at tick H are checked too
   rm_analysis rm;
   edf_analysis edf;
   bool llf_schedulable;
@@ -81,8 +81,20 @@ struct set_analysis {
   muf_analysis muf;
 };
 
+/// How much of the analysis to make.
+enum class analysis_depth : int8_t {
+  /// The tests alone: utilisations, the hyperperiod, Rate Monotonic, EDF
+  /// and MUF's critical set, with LLF taken as EDF (the utilisation at
+  /// most 1); neither runs to the hyperperiod nor margins.
+  tests,
+  /// Everything: also LLF and MUF decided by their runs, with the first
+  /// failures, and the margins and scaling factors.
+  full,
+};
+
 /// Analyses a set that the reader accepted.
-set_analysis analyze(const task_set& set);
+set_analysis analyze(const task_set& set,
+                     analysis_depth depth = analysis_depth::full);
 
 }  // namespace tickplan
 

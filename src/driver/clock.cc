@@ -146,7 +146,7 @@ void pass_quiet_ticks() {
   int quiet = next - run.clock - 1;
   if (quiet <= 0) return;
   if (current != run.idle_task) current->remaining = static_cast<int16_t>(current->remaining - quiet);
-  std::memset(run_space.timeline.data() + run.clock + 1, current->sys_id, static_cast<std::size_t>(quiet));
+  if (run.keep_timeline) std::memset(run_space.timeline.data() + run.clock + 1, current->sys_id, static_cast<std::size_t>(quiet));
   run.clock = static_cast<int16_t>(run.clock + quiet);
 }
 
@@ -162,7 +162,7 @@ void run_clock() {
     settle_current();
     serve_due();
     dispatch();
-    run_space.timeline[static_cast<std::size_t>(run.clock)] = run.current->sys_id;
+    if (run.keep_timeline) run_space.timeline[static_cast<std::size_t>(run.clock)] = run.current->sys_id;
     // A holder hook hears of every tick; without one, quiet ticks pass at
     // once.
     if (holder != nullptr) {

@@ -58,14 +58,29 @@ void on_completion(const task& t) {
   }
 }
 
+// Ends the run with this tick when the options stop it at this fault.
+void maybe_stop(const task& t) {
+  collector& c = context();
+  // The critical set is the first group of a policy that has one.
+  bool critical = run.policy->has_critical_set && t.group == 1;
+  c.result->critical_faults += critical;
+  sim_stop stop = c.options->stop;
+  if (stop == sim_stop::first_fault || (stop == sim_stop::critical_fault && critical)) {
+    run.max_time = run.clock;
+    c.result->stopped_at = run.clock;
+  }
+}
+
 void on_failure(const task& t) {
   ++context().result->failures;
+  maybe_stop(t);
   note(event_kind::failure, t);
   if (job* j = context().options->jobs ? active_job(t) : nullptr) j->outcome = job_outcome::missed;
 }
 
 void on_lost(const task& t) {
   ++context().result->lost;
+  maybe_stop(t);
   note(event_kind::lost, t);
   if (job* j = context().options->jobs ? active_job(t) : nullptr) j->lost_at = run.clock;
 }
@@ -88,6 +103,16 @@ void on_holder(const task& t) {
 }
 
 constexpr event_hooks collecting_hooks = {on_release, on_completion, on_failure, on_lost, on_holder};
+constexpr event_hooks event_hooks_only = {on_release, on_completion, on_failure, on_lost, nullptr};
+constexpr event_hooks fault_hooks = {nullptr, nullptr, on_failure, on_lost, nullptr};
+
+// The fewest hooks that collect what the options ask for: without jobs no
+// hook hears of every tick, and without all events none of releases and
+// completions.
+const event_hooks& hooks_for(const sim_options& options) {
+  if (options.jobs) return collecting_hooks;
+  return options.all_events ? event_hooks_only : fault_hooks;
+}
 
 // The letters of a list's tasks, in list order, those with the given
 // criticality only when `only_high` is set.
@@ -131,9 +156,10 @@ run_result simulate(const task_set& set, char policy_letter, const sim_options& 
     run.policy = find_policy(policy_letter);
     if (run.policy == nullptr) fail("No valid algorithm selected: '%c'\n", policy_letter);
     result.policy = run.policy->letter;
+    run.keep_timeline = options.timeline;
     install_task_set(set);
     check_loaded_set();
-    run_loaded_set(collecting_hooks, &c);
+    run_loaded_set(hooks_for(options), &c);
     finish_result(result, options);
   } catch (const std::bad_alloc&) {
     fail_out_of_memory();

@@ -59,14 +59,25 @@ struct run_result {
   /// of the set, and the HIGH tasks that did not fit.
   std::string critical_set;
   std::string rejected;
+  int critical_faults = 0;  ///< failures and lost lines of the critical set
+  int16_t stopped_at = -1;  ///< the tick a stop option ended the run, or -1
 };
 
-/// What to collect; counts and failure/lost events are always kept.
+/// When a run may end before MAXTIME: never, at the first failure or lost
+/// deadline, or at the first of a task in MUF's critical set (under the
+/// other policies, never). A stopped run's counts, events, jobs and
+/// timeline end with the tick it stopped in.
+enum class sim_stop : int8_t { never, first_fault, critical_fault };
+
+/// What to collect; counts and failure/lost events are always kept. A
+/// run that collects no jobs installs no per-tick hook, so that it passes
+/// quiet ticks at once.
 struct sim_options {
   bool timeline = true;
   bool jobs = true;
   bool all_events = true;  ///< releases and completions as well
   std::FILE* err = stderr; ///< where a refused set's message goes
+  sim_stop stop = sim_stop::never;
 };
 
 /// Runs the set under the policy letter (r, e, l or m, either case). A set

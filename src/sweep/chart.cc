@@ -7,20 +7,26 @@
 
 namespace tickplan {
 
-// The analysis's tests here, the simulations' from the policy table.
-const std::array<test_style, TEST_COUNT> TEST_STYLES = [] {
-  std::array<test_style, TEST_COUNT> styles = {{
-      {"#000000", "circle", false},    // ll: black
-      {"#e69f00", "square", false},    // hyperbolic: orange
-      {"#56b4e9", "triangle", false},  // rm-exact: sky blue
-      {"#009e73", "diamond", false},   // edf-exact: bluish green
-  }};
+namespace {
+
+// The analysis's tests here, the simulations' from the policy table, and
+// a critical set's test grey, one shape for all, as there is one.
+std::array<test_style, TEST_COUNT> make_styles() {
+  std::array<test_style, TEST_COUNT> styles{};
+  styles[0] = {"#000000", "circle", false};    // ll: black
+  styles[1] = {"#e69f00", "square", false};    // hyperbolic: orange
+  styles[2] = {"#56b4e9", "triangle", false};  // rm-exact: sky blue
+  styles[3] = {"#009e73", "diamond", false};   // edf-exact: bluish green
   for (std::size_t k = 0; k < POLICY_COUNT; ++k) {
-    styles[ANALYSIS_TESTS.size() + k] = {POLICIES[k].chart_colour,
-                                         POLICIES[k].chart_marker, true};
+    styles[FIRST_SIMULATION + k] = {POLICIES[k].chart_colour, POLICIES[k].chart_marker, true};
   }
+  for (std::size_t k = FIRST_CRITICAL; k < TEST_COUNT; ++k) styles[k] = {"#777777", "pentagon", true};
   return styles;
-}();
+}
+
+}  // namespace
+
+const std::array<test_style, TEST_COUNT> TEST_STYLES = make_styles();
 
 namespace {
 
@@ -105,6 +111,9 @@ std::string marker(const test_style& style, double x, double y) {
   }
   if (shape == "cross") {
     return "<path d=\"M" + point(-4, -4) + "L" + point(4, 4) + "M" + point(-4, 4) + "L" + point(4, -4) + "\"" + stroke + "/>";
+  }
+  if (shape == "pentagon") {
+    return "<polygon points=\"" + point(0, -5) + " " + point(4.76, -1.55) + " " + point(2.94, 4.05) + " " + point(-2.94, 4.05) + " " + point(-4.76, -1.55) + "\"" + fill + outline + "/>";
   }
   // A five-pointed star, outer radius 5.5 and inner 2.3; the corners are
   // written out so that no library's sine decides a byte.

@@ -12,7 +12,7 @@ namespace tickplan {
 /// apart, and one marker shape per test; the simulations' lines dashed.
 struct test_style {
   const char* colour;
-  const char* marker;  ///< circle, square, triangle, diamond, nabla, plus, cross, star
+  const char* marker;  ///< circle, square, triangle, diamond, nabla, plus, cross, star, pentagon
   bool dashed;
 };
 

@@ -10,6 +10,7 @@
 
 #include "gen/decimal.h"
 #include "sweep/acceptance.h"
+#include "sweep/digest.h"
 #include "sweep/options.h"
 #include "sweep/output.h"
 #include "sweep/per_set.h"
@@ -19,6 +20,24 @@ namespace tickplan {
 namespace {
 
 constexpr const char* OPENING = "# tickplan-sweep ";
+// Longer than any line a sweep writes: a longer one is refused before it
+// is read whole.
+constexpr std::size_t LONGEST_LINE = 4096;
+
+// What reading one line gave.
+enum class line_read { line, end, too_long };
+
+// Reads the next line, at most LONGEST_LINE characters, without its
+// newline; a last line without one counts as a line.
+line_read next_line(std::istream& in, std::string& line) {
+  line.clear();
+  for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+    if (c == '\n') return line_read::line;
+    if (line.size() == LONGEST_LINE) return line_read::too_long;
+    line += static_cast<char>(c);
+  }
+  return line.empty() ? line_read::end : line_read::line;
+}
 
 // One shard's file, read and checked.
 struct shard_file {
@@ -52,7 +71,7 @@ std::optional<sweep_plan> plan_of(const std::string& line, const std::string& pa
 // and index come next in the shard's order, its seed is the one the sweep
 // derives, and the line is written as the sweep writes it. Then the closing
 // line must count them all. False after a message.
-bool read_rows(std::ifstream& in, shard_file& shard, std::FILE* err) {
+bool read_rows(std::ifstream& in, shard_file& shard, line_digest& digest, std::FILE* err) {
   const sweep_plan& plan = shard.plan;
   std::vector<double> points = sweep_points(plan);
   std::map<std::string, uint64_t> point_number;
@@ -60,14 +79,22 @@ bool read_rows(std::ifstream& in, shard_file& shard, std::FILE* err) {
   uint64_t expected = shard_sets(plan, points.size());
   std::string line;
   uint64_t line_number = 2;
-  while (std::getline(in, line)) {
+  for (line_read got; (got = next_line(in, line)) != line_read::end;) {
     ++line_number;
-    if (std::optional<uint64_t> count = parse_closing_line(line)) {
-      if (*count != shard.rows.size() || *count != expected) {
-        std::fprintf(err, "tickplan-sweep merge: %s: counts %llu sets where shard %llu/%llu has %llu\n", shard.path.c_str(), static_cast<unsigned long long>(*count), static_cast<unsigned long long>(plan.shard.index), static_cast<unsigned long long>(plan.shard.count), static_cast<unsigned long long>(expected));
+    if (got == line_read::too_long) {
+      std::fprintf(err, "tickplan-sweep merge: %s line %llu: longer than %zu characters, not a line of per-set.csv\n", shard.path.c_str(), static_cast<unsigned long long>(line_number), LONGEST_LINE);
+      return false;
+    }
+    if (std::optional<closing> end = parse_closing_line(line)) {
+      if (end->count != shard.rows.size() || end->count != expected) {
+        std::fprintf(err, "tickplan-sweep merge: %s: counts %llu sets where shard %llu/%llu has %llu\n", shard.path.c_str(), static_cast<unsigned long long>(end->count), static_cast<unsigned long long>(plan.shard.index), static_cast<unsigned long long>(plan.shard.count), static_cast<unsigned long long>(expected));
         return false;
       }
-      if (std::getline(in, line)) {
+      if (end->digest != digest.hex()) {
+        std::fprintf(err, "tickplan-sweep merge: %s line %llu: the digest of the lines before does not match the closing line's; the file was changed after the sweep wrote it\n", shard.path.c_str(), static_cast<unsigned long long>(line_number));
+        return false;
+      }
+      if (next_line(in, line) != line_read::end) {
         std::fprintf(err, "tickplan-sweep merge: %s line %llu: text after the closing line\n", shard.path.c_str(), static_cast<unsigned long long>(line_number + 1));
         return false;
       }
@@ -87,6 +114,7 @@ bool read_rows(std::ifstream& in, shard_file& shard, std::FILE* err) {
       std::fprintf(err, "tickplan-sweep merge: %s line %llu: not the next set of shard %llu/%llu\n", shard.path.c_str(), static_cast<unsigned long long>(line_number), static_cast<unsigned long long>(plan.shard.index), static_cast<unsigned long long>(plan.shard.count));
       return false;
     }
+    digest.add_line(line);
     shard.rows.push_back(line);
   }
   std::fprintf(err, "tickplan-sweep merge: %s: incomplete: %llu of %llu sets and no closing line\n", shard.path.c_str(), static_cast<unsigned long long>(shard.rows.size()), static_cast<unsigned long long>(expected));
@@ -105,15 +133,18 @@ std::optional<shard_file> read_shard(const std::string& dir, std::FILE* err) {
     return std::nullopt;
   }
   std::string opening, columns;
-  std::getline(in, opening);
+  if (next_line(in, opening) != line_read::line) opening.clear();
   std::optional<sweep_plan> plan = plan_of(opening, shard.path, err);
   if (!plan) return std::nullopt;
   shard.plan = *plan;
-  if (!std::getline(in, columns) || columns != column_line()) {
+  if (next_line(in, columns) != line_read::line || columns != column_line()) {
     std::fprintf(err, "tickplan-sweep merge: %s line 2: not the column names of per-set.csv\n", shard.path.c_str());
     return std::nullopt;
   }
-  if (!read_rows(in, shard, err)) return std::nullopt;
+  line_digest digest;
+  digest.add_line(opening);
+  digest.add_line(columns);
+  if (!read_rows(in, shard, digest, err)) return std::nullopt;
   return shard;
 }
 
@@ -152,10 +183,24 @@ std::optional<std::vector<shard_file>> order_shards(std::vector<shard_file> file
   return ordered;
 }
 
+// Whether `out_dir` is one of the shards' directories, whose per-set.csv
+// the merge would replace.
+bool out_is_an_input(const std::vector<std::string>& dirs, const std::string& out_dir) {
+  std::error_code failed;
+  for (const std::string& dir : dirs) {
+    if (std::filesystem::equivalent(dir, out_dir, failed)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int merge_shards(const std::vector<std::string>& dirs, const std::string& out_dir,
                  std::FILE* err) {
+  if (out_is_an_input(dirs, out_dir)) {
+    std::fprintf(err, "tickplan-sweep merge: --out %s is one of the shards' directories; choose another, so that the shard stays as it is\n", out_dir.c_str());
+    return 2;
+  }
   std::vector<shard_file> files;
   for (const std::string& dir : dirs) {
     std::optional<shard_file> shard = read_shard(dir, err);
@@ -168,9 +213,12 @@ int merge_shards(const std::vector<std::string>& dirs, const std::string& out_di
   sweep_plan whole = shards->front().plan;
   whole.shard = {};
   std::vector<double> points = sweep_points(whole);
-  acceptance_tally tally = empty_tally(points);
+  acceptance_tally tally = empty_tally(whole);
   uint64_t total = total_sets(whole, points.size());
+  line_digest digest;
   std::string text = opening_line(whole) + "\n" + column_line() + "\n";
+  digest.add_line(opening_line(whole));
+  digest.add_line(column_line());
   uint64_t count = shards->size();
   for (uint64_t global = 0; global < total; ++global) {
     const std::string& line = (*shards)[global % count].rows[global / count];
@@ -178,11 +226,14 @@ int merge_shards(const std::vector<std::string>& dirs, const std::string& out_di
     row.point = global / whole.sets;
     count_row(tally, row);
     text += line + "\n";
+    digest.add_line(line);
   }
-  text += closing_line(total) + "\n";
+  text += closing_line(total, digest.hex()) + "\n";
   if (!make_output_dir(out_dir, err)) return 1;
-  bool written = write_output_file(out_dir, "per-set.csv", text, err) &&
-                 write_acceptance(out_dir, whole, tally, err);
+  std::vector<output_file> outputs;
+  if (!open_output(out_dir, "per-set.csv", outputs, err)) return 1;
+  std::fwrite(text.data(), 1, text.size(), outputs[0].stream());
+  bool written = add_acceptance(out_dir, whole, tally, outputs, err) && commit_outputs(outputs, err);
   return written ? 0 : 1;
 }
 

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "cli/named_file.h"
 #include "sweep/chart.h"
 
 namespace tickplan {
@@ -12,20 +11,49 @@ std::string chart_title(const sweep_plan& plan) {
          std::to_string(plan.sets) + " sets per point, seed " + std::to_string(plan.seed);
 }
 
-bool write_output_file(const std::string& dir, const char* name, const std::string& text,
-                       std::FILE* err) {
-  std::string path = (std::filesystem::path(dir) / name).string();
+std::string output_path(const std::string& dir, const char* name) {
+  return (std::filesystem::path(dir) / name).string();
+}
+
+bool open_output(const std::string& dir, const char* name, std::vector<output_file>& files,
+                 std::FILE* err) {
+  std::string path = output_path(dir, name);
   std::string error;
-  if (write_named_file(path, text, named_by::program, error)) return true;
-  std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(),
-               error.c_str());
+  output_file file;
+  if (!file.open(path, named_by::program, error)) {
+    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  files.push_back(std::move(file));
+  return true;
+}
+
+bool add_acceptance(const std::string& dir, const sweep_plan& plan,
+                    const acceptance_tally& tally, std::vector<output_file>& files,
+                    std::FILE* err) {
+  const std::pair<const char*, std::string> texts[] = {
+      {"acceptance.csv", acceptance_csv(tally)},
+      {"weighted.csv", weighted_csv(tally)},
+      {"acceptance.svg", acceptance_svg(tally, chart_title(plan))},
+  };
+  for (const auto& [name, text] : texts) {
+    if (!open_output(dir, name, files, err)) return false;
+    std::fwrite(text.data(), 1, text.size(), files.back().stream());
+  }
+  return true;
+}
+
+bool commit_outputs(std::vector<output_file>& files, std::FILE* err) {
+  std::string error;
+  if (commit_together(files, error)) return true;
+  std::fprintf(err, "tickplan-sweep: cannot write the results: %s; the files there before are as they were\n", error.c_str());
   return false;
 }
 
-bool write_acceptance(const std::string& dir, const sweep_plan& plan,
-                      const acceptance_tally& tally, std::FILE* err) {
-  return write_output_file(dir, "acceptance.csv", acceptance_csv(tally), err) &&
-         write_output_file(dir, "acceptance.svg", acceptance_svg(tally, chart_title(plan)), err);
+std::string output_names(const std::vector<output_file>& files) {
+  std::string names;
+  for (const output_file& f : files) names += (names.empty() ? "" : ", ") + f.path();
+  return names;
 }
 
 bool make_output_dir(const std::string& dir, std::FILE* err) {
@@ -37,8 +65,7 @@ bool make_output_dir(const std::string& dir, std::FILE* err) {
   }
   std::string error;
   if (!check_output_dir(dir, error)) {
-    std::fprintf(err, "tickplan-sweep: cannot write into --out %s: %s\n",
-                 dir.c_str(), error.c_str());
+    std::fprintf(err, "tickplan-sweep: cannot write into --out %s: %s\n", dir.c_str(), error.c_str());
     return false;
   }
   return true;

@@ -1,10 +1,13 @@
-// The files a sweep writes into its output directory.
+// The files a sweep writes into its output directory, all renamed into
+// place together once every one is whole.
 #ifndef TICKPLAN_SWEEP_OUTPUT_H_
 #define TICKPLAN_SWEEP_OUTPUT_H_
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "cli/named_file.h"
 #include "sweep/acceptance.h"
 #include "sweep/plan.h"
 
@@ -13,15 +16,28 @@ namespace tickplan {
 /// The picture's title for the plan.
 std::string chart_title(const sweep_plan& plan);
 
-/// Writes the text to DIR/NAME; false after a message on `err`.
-bool write_output_file(const std::string& dir, const char* name, const std::string& text,
-                       std::FILE* err);
+/// DIR/NAME.
+std::string output_path(const std::string& dir, const char* name);
 
-/// Writes acceptance.csv and acceptance.svg; false after a message.
-bool write_acceptance(const std::string& dir, const sweep_plan& plan,
-                      const acceptance_tally& tally, std::FILE* err);
+/// Opens DIR/NAME as a temporary file and adds it to `files`; false after
+/// a message on `err`.
+bool open_output(const std::string& dir, const char* name, std::vector<output_file>& files,
+                 std::FILE* err);
 
-/// Makes the directory and its parents; false after a message.
+/// Opens acceptance.csv, weighted.csv and acceptance.svg, writes them and
+/// adds them to `files`; false after a message.
+bool add_acceptance(const std::string& dir, const sweep_plan& plan,
+                    const acceptance_tally& tally, std::vector<output_file>& files,
+                    std::FILE* err);
+
+/// Renames every file into place, or none; false after a message.
+bool commit_outputs(std::vector<output_file>& files, std::FILE* err);
+
+/// The names of the files, as the closing summary lists them.
+std::string output_names(const std::vector<output_file>& files);
+
+/// Makes the directory and its parents and checks that files can be made
+/// in it; false after a message.
 bool make_output_dir(const std::string& dir, std::FILE* err);
 
 }  // namespace tickplan

@@ -20,15 +20,21 @@ std::string column_line();
 /// One set's line.
 std::string row_line(const set_row& row);
 
-/// "# complete: N sets".
-std::string closing_line(uint64_t count);
+/// "# complete: N sets, sha256 D", D the SHA-256 of every line before it.
+std::string closing_line(uint64_t count, const std::string& digest);
+
+/// What a closing line says.
+struct closing {
+  uint64_t count;
+  std::string digest;  ///< 64 hexadecimal digits
+};
 
 /// The fields of a row line, without its point number; none when the
 /// line is not a row.
 std::optional<set_row> parse_row_line(const std::string& line);
 
-/// The count of a closing line; none when the line is not one.
-std::optional<uint64_t> parse_closing_line(const std::string& line);
+/// The count and digest of a closing line; none when the line is not one.
+std::optional<closing> parse_closing_line(const std::string& line);
 
 }  // namespace tickplan
 

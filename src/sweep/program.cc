@@ -1,9 +1,15 @@
 #include "sweep/program.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <thread>
 
 #include "cli/command_line.h"
@@ -12,6 +18,8 @@
 #include "cli/numbers.h"
 #include "gen/options.h"
 #include "sweep/acceptance.h"
+#include "sweep/digest.h"
+#include "sweep/journal.h"
 #include "sweep/merge.h"
 #include "sweep/options.h"
 #include "sweep/output.h"
@@ -27,45 +35,156 @@ namespace {
 
 constexpr const char* PROGRAM = "tickplan-sweep";
 
-// Runs the plan and writes its files into `dir`: per-set.csv always, the
-// acceptance files only for the whole sweep. The exit status.
-int sweep_into(const sweep_plan& plan, unsigned threads, const std::string& dir, std::FILE* err) {
-  if (!make_output_dir(dir, err)) return 1;
-  std::string path = (std::filesystem::path(dir) / "per-set.csv").string();
-  output_file per_set;
-  std::string error;
-  if (!per_set.open(path, named_by::program, error)) {
-    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(),
-                 error.c_str());
-    return 1;
+// The signal that asked the sweep to stop, or 0; set by the handler.
+std::atomic<int> stop_signal{0};
+std::atomic<bool> stop_requested{false};
+
+extern "C" void on_stop_signal(int signal_number) {
+  stop_signal.store(signal_number);
+  stop_requested.store(true);
+}
+
+// SIGINT and SIGTERM caught while the sweep runs, so that it stops after
+// the sets under way and keeps its journal; the old actions come back at
+// the end. Installed before any temporary file, so that these two
+// signals are the sweep's to handle, not the temporary files'.
+class stop_signals {
+ public:
+  stop_signals() {
+    stop_signal.store(0);
+    stop_requested.store(false);
+    struct sigaction mine {};
+    mine.sa_handler = on_stop_signal;
+    sigemptyset(&mine.sa_mask);
+    for (int k = 0; k < 2; ++k) {
+      sigaction(SIGNALS[k], nullptr, &old_[k]);
+      // A signal the sweep was started ignoring (nohup) stays ignored.
+      if (old_[k].sa_handler != SIG_IGN) sigaction(SIGNALS[k], &mine, nullptr);
+    }
   }
-  std::FILE* file = per_set.stream();
-  std::vector<double> points = sweep_points(plan);
-  acceptance_tally tally = empty_tally(points);
+  ~stop_signals() {
+    for (int k = 0; k < 2; ++k) sigaction(SIGNALS[k], &old_[k], nullptr);
+  }
+  stop_signals(const stop_signals&) = delete;
+  stop_signals& operator=(const stop_signals&) = delete;
+
+ private:
+  static constexpr int SIGNALS[2] = {SIGINT, SIGTERM};
+  struct sigaction old_[2] {};
+};
+
+// Threads that may be started besides the calling thread, from the
+// environment, for tests that cannot lower the system's own limit.
+int start_limit() {
+  const char* text = std::getenv("TICKPLAN_SWEEP_START_LIMIT");
+  if (text == nullptr || *text == '\0') return -1;
+  int value = -1;
+  auto result = std::from_chars(text, text + std::strlen(text), value);
+  return result.ec == std::errc{} && *result.ptr == '\0' && value >= 0 ? value : -1;
+}
+
+// Feeds a row line, kept from the journal or new, to the journal, the
+// digest and the tally.
+struct row_writer {
+  line_digest& digest;
+  acceptance_tally& tally;
+  journal* log;
   uint64_t count = 0;
-  std::fprintf(file, "%s\n%s\n", opening_line(plan).c_str(), column_line().c_str());
-  progress_bar bar(err, shard_sets(plan, points.size()), is_terminal(err));
-  try {
-    run_sweep(plan, decide_set, threads, err,
-              [&](const set_row& row) {
-                std::fprintf(file, "%s\n", row_line(row).c_str());
-                count_row(tally, row);
-                ++count;
-              },
-              [&](uint64_t done) { bar.update(done); });
-  } catch (const run_exit&) {
-    bar.finish(count);
-    return FAILURE_STATUS;
+  void add(const std::string& line, const set_row& row) {
+    digest.add_line(line);
+    count_row(tally, row);
+    if (log != nullptr) log->add(line);
+    ++count;
   }
-  bar.finish(count);
-  std::fprintf(file, "%s\n", closing_line(count).c_str());
-  if (!per_set.commit(error)) {
-    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(),
-                 error.c_str());
+};
+
+// Writes per-set.csv from the journal's rows into `file`; false when the
+// journal cannot be read back.
+bool copy_rows(const std::string& journal_path, std::FILE* file, const std::string& opening,
+               const std::string& closing_text) {
+  std::FILE* in = std::fopen(journal_path.c_str(), "rb");
+  if (in == nullptr && errno == ENOMEM) throw std::bad_alloc();
+  if (in == nullptr) return false;
+  std::fprintf(file, "%s\n%s\n", opening.c_str(), column_line().c_str());
+  // The journal's first line is the opening line; the rest are the rows.
+  int c;
+  while ((c = std::getc(in)) != EOF && c != '\n') {}
+  char buffer[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) std::fwrite(buffer, 1, got, file);
+  bool read = !std::ferror(in);
+  std::fclose(in);
+  std::fprintf(file, "%s\n", closing_text.c_str());
+  return read;
+}
+
+// Runs the plan and writes its files into `dir`: per-set.csv always, the
+// acceptance files only for the whole sweep, all renamed into place
+// together at the end. While it runs only the journal grows, so that a
+// sweep killed leaves no temporary file. The exit status.
+int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume, const std::string& dir, std::FILE* err) {
+  stop_signals signals;
+  if (!make_output_dir(dir, err)) return 1;
+  dir_lock lock;
+  if (!lock.take(dir, err)) return 1;
+  std::string opening = opening_line(plan);
+  std::vector<std::string> kept;
+  if (resume && !journal::read(dir, opening, plan, kept, err)) return 2;
+  journal log;
+  if (!log.start(dir, opening, kept, err)) return 1;
+
+  acceptance_tally tally = empty_tally(plan);
+  line_digest digest;
+  digest.add_line(opening);
+  digest.add_line(column_line());
+  row_writer writer{digest, tally, nullptr};
+  for (uint64_t k = 0; k < kept.size(); ++k) {
+    set_row row = *parse_row_line(kept[k]);
+    row.point = (plan.shard.index + k * plan.shard.count) / plan.sets;
+    writer.add(kept[k], row);
+  }
+  kept.clear();
+  writer.log = &log;
+  uint64_t total = shard_sets(plan, sweep_points(plan).size());
+  sweep_control control = asked;
+  control.start = writer.count;
+  control.stop = &stop_requested;
+  progress_bar bar(err, total, is_terminal(err));
+  bool whole = false;
+  try {
+    whole = run_sweep(plan, decide_set, control, err,
+                      [&](const set_row& row) { writer.add(row_line(row), row); },
+                      [&](uint64_t done) { bar.update(done); });
+  } catch (const sweep_fault& fault) {
+    bar.finish(writer.count);
+    log.flush();
+    std::string message = fault.message;
+    if (message.rfind("tickplan-sweep: ", 0) != 0) message = "tickplan-sweep: " + message;
+    std::fputs(message.c_str(), err);
+    return fault.status == 2 ? 2 : 1;
+  }
+  bar.finish(writer.count);
+  if (!whole) {
+    log.flush();
+    int signal_number = stop_signal.load();
+    std::fprintf(err, "tickplan-sweep: stopped by %s after %llu of %llu sets; run the same command with --resume to go on from there\n", signal_number == SIGINT ? "SIGINT" : "SIGTERM", static_cast<unsigned long long>(writer.count), static_cast<unsigned long long>(total));
+    return 128 + signal_number;
+  }
+  if (!log.flush()) {
+    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", log.path().c_str(), std::strerror(errno));
     return 1;
   }
-  if (plan.shard.count > 1) return 0;
-  return write_acceptance(dir, plan, tally, err) ? 0 : 1;
+  std::vector<output_file> files;
+  if (!open_output(dir, "per-set.csv", files, err)) return 1;
+  if (!copy_rows(log.path(), files[0].stream(), opening, closing_line(writer.count, digest.hex()))) {
+    std::fprintf(err, "tickplan-sweep: cannot read back %s: %s\n", log.path().c_str(), std::strerror(errno));
+    return 1;
+  }
+  if (plan.shard.count == 1 && !add_acceptance(dir, plan, tally, files, err)) return 1;
+  if (!commit_outputs(files, err)) return 1;
+  log.remove();
+  bar.summary(writer.count, output_names(files));
+  return 0;
 }
 
 int merge_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
@@ -99,18 +218,22 @@ int sweep_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   sweep_plan plan;
   sweep_flags flags;
   add_plan_options(app, plan, flags);
-  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  sweep_control control;
+  control.threads = std::max(1u, std::thread::hardware_concurrency());
+  control.start_limit = start_limit();
+  bool resume = false;
   std::string out_dir = ".";
-  add_whole_option(app, "--threads", threads, 1u, 1024u,
+  add_whole_option(app, "--threads", control.threads, 1u, 1024u,
                    "threads to use (default: one per core)");
   add_name_option(app, "--out", out_dir, "a directory name",
-                  "where to write per-set.csv, acceptance.csv and "
-                  "acceptance.svg (default .)")
+                  "where to write per-set.csv, acceptance.csv, "
+                  "weighted.csv and acceptance.svg (default .)")
       ->type_name("DIR");
+  app.add_flag("--resume", resume, "go on from the journal that an interrupted sweep with the same options left in --out");
   int status = parse_command_line(app, argc, argv, out, err);
   if (status >= 0) return status;
   if (!finish_plan_options(flags, plan, err)) return usage_hint(app, err);
-  return sweep_into(plan, threads, out_dir, err);
+  return sweep_into(plan, control, resume, out_dir, err);
 }
 
 }  // namespace

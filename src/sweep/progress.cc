@@ -10,7 +10,8 @@ namespace {
 
 constexpr int BAR_WIDTH = 30;
 
-// "1:02:03" or "2:03".
+}  // namespace
+
 std::string clock_text(double seconds) {
   auto total = static_cast<long long>(std::llround(seconds));
   long long h = total / 3600, m = total / 60 % 60, s = total % 60;
@@ -18,7 +19,11 @@ std::string clock_text(double seconds) {
   return text + ":" + (s < 10 ? "0" : "") + std::to_string(s);
 }
 
-}  // namespace
+std::string summary_line(uint64_t done, double seconds, const std::string& files) {
+  std::string line = std::to_string(done) + " sets in " + clock_text(seconds);
+  if (seconds > 0) line += " (" + std::to_string(std::llround(static_cast<double>(done) / seconds)) + " sets/s)";
+  return line + "; wrote " + files;
+}
 
 std::string progress_line(uint64_t done, uint64_t total, double seconds) {
   int filled = total == 0 ? BAR_WIDTH : static_cast<int>(BAR_WIDTH * static_cast<double>(done) / static_cast<double>(total));
@@ -51,6 +56,13 @@ void progress_bar::finish(uint64_t done) {
   if (!enabled_) return;
   draw(done);
   std::fputc('\n', stream_);
+  std::fflush(stream_);
+}
+
+void progress_bar::summary(uint64_t done, const std::string& files) {
+  if (!enabled_) return;
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  std::fprintf(stream_, "\r%s\x1b[K\n", summary_line(done, seconds, files).c_str());
   std::fflush(stream_);
 }
 

@@ -19,6 +19,9 @@ class progress_bar {
   void update(uint64_t done);
   /// Shows the final count and ends the line.
   void finish(uint64_t done);
+  /// Ends the bar with one line: the sets, the time, the rate and the
+  /// files written.
+  void summary(uint64_t done, const std::string& files);
 
  private:
   void draw(uint64_t done);
@@ -32,6 +35,12 @@ class progress_bar {
 
 /// The bar's line for `done` of `total` sets after `seconds`.
 std::string progress_line(uint64_t done, uint64_t total, double seconds);
+
+/// The closing line: "N sets in TIME (R sets/s); wrote FILES".
+std::string summary_line(uint64_t done, double seconds, const std::string& files);
+
+/// "1:02:03" or "2:03": whole seconds, rounded.
+std::string clock_text(double seconds);
 
 /// True when the stream is a terminal.
 bool is_terminal(std::FILE* stream);

@@ -1,14 +1,14 @@
 #include "sweep/runner.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
-#include <string>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
-#include "cli/command_line.h"
 #include "taskset/fail.h"
 #include "taskset/run_state.h"
 
@@ -20,19 +20,13 @@ namespace {
 // slowest set at a block's end, few enough to keep memory bounded.
 constexpr uint64_t SETS_PER_THREAD = 256;
 
-// A set that could not be made: its reason, said once by the thread that
-// runs the sweep, however many threads met one.
-struct unmade_set {
-  std::string message;
-};
-
 // One block of work shared by the threads: they claim positions until
 // none is left, each writing only its own row.
 struct block {
   const sweep_plan* plan = nullptr;
   const std::vector<double>* points = nullptr;
   set_decider decide = nullptr;
-  std::FILE* err = nullptr;
+  const std::atomic<bool>* interrupt = nullptr;
   uint64_t first = 0;  ///< position in the shard of the block's first set
   std::vector<set_row> rows;
   std::atomic<uint64_t> next{0};
@@ -40,6 +34,7 @@ struct block {
   std::atomic<bool> stop{false};
   std::mutex fault_lock;
   std::exception_ptr fault;
+  std::string fault_message;
 };
 
 // The row of the set at `position` in the shard, decided.
@@ -54,24 +49,55 @@ set_row make_row(const sweep_plan& plan, const std::vector<double>& points,
   row.seed = options.seed;
   row.n = options.n;
   gen_outcome made = generate_set(options);
-  if (made.status != 0) throw unmade_set{made.message};
+  if (made.status != 0) throw sweep_fault{made.status, "tickplan-sweep: " + made.message + "\n"};
+  row.redrawn = made.made.redrawn;
   row.verdict = decide(made.made.set);
   return row;
 }
 
-// Claims and decides sets of the block until none is left or one fails.
-// `report` runs on the calling thread only.
+// What a thread's fail path writes, kept apart so that only the first
+// fault's message is printed, by the caller.
+struct message_buffer {
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&text, &size);
+  ~message_buffer() {
+    if (stream != nullptr) std::fclose(stream);
+    std::free(text);
+  }
+  std::string taken() {
+    if (stream == nullptr) return {};
+    std::fflush(stream);
+    std::string kept(text, size);
+    std::rewind(stream);
+    return kept;
+  }
+};
+
+// Claims and decides sets of the block until none is left, one fails or
+// the sweep is interrupted. `report` runs on the calling thread only.
 void work(block& b, const progress_sink* report) {
-  begin_run({nullptr, b.err, nullptr});
+  message_buffer messages;
+  if (messages.stream == nullptr) {
+    // Only memory can be short here; the caller ends with its message.
+    std::lock_guard<std::mutex> hold(b.fault_lock);
+    if (!b.fault) b.fault = std::make_exception_ptr(std::bad_alloc());
+    b.stop.store(true);
+    return;
+  }
+  begin_run({nullptr, messages.stream, nullptr});
   for (;;) {
-    if (b.stop.load()) return;
+    if (b.stop.load() || (b.interrupt != nullptr && b.interrupt->load())) return;
     uint64_t k = b.next.fetch_add(1);
     if (k >= b.rows.size()) return;
     try {
       b.rows[k] = make_row(*b.plan, *b.points, b.decide, b.first + k);
     } catch (...) {
       std::lock_guard<std::mutex> hold(b.fault_lock);
-      if (!b.fault) b.fault = std::current_exception();
+      if (!b.fault) {
+        b.fault = std::current_exception();
+        b.fault_message = messages.taken();
+      }
       b.stop.store(true);
       return;
     }
@@ -80,43 +106,66 @@ void work(block& b, const progress_sink* report) {
   }
 }
 
-// Rethrows the first fault of a block, a set that could not be made as
-// run_exit after its message.
-[[noreturn]] void say_fault(std::exception_ptr fault, std::FILE* err) {
+// Starts up to `wanted` helpers on the block; returns how many started.
+unsigned start_helpers(block& b, unsigned wanted, int limit, std::vector<std::thread>& helpers) {
+  for (unsigned t = 0; t < wanted; ++t) {
+    if (limit >= 0 && t >= static_cast<unsigned>(limit)) return t;
+    try {
+      helpers.emplace_back(work, std::ref(b), nullptr);
+    } catch (const std::system_error&) {
+      return t;
+    }
+  }
+  return wanted;
+}
+
+// Throws the block's fault as a sweep_fault, the fail path's message with
+// it; a sweep_fault goes on as it is.
+[[noreturn]] void throw_fault(block& b) {
   try {
-    std::rethrow_exception(fault);
-  } catch (const unmade_set& unmade) {
-    std::fprintf(err, "tickplan-sweep: %s\n", unmade.message.c_str());
-    throw run_exit{FAILURE_STATUS};
+    std::rethrow_exception(b.fault);
+  } catch (const run_exit& exit) {
+    throw sweep_fault{exit.status, b.fault_message};
   }
 }
 
 }  // namespace
 
-void run_sweep(const sweep_plan& plan, set_decider decide, unsigned threads,
+bool run_sweep(const sweep_plan& plan, set_decider decide, const sweep_control& control,
                std::FILE* err, const row_sink& sink, const progress_sink& progress) {
   std::vector<double> points = sweep_points(plan);
   uint64_t count = shard_sets(plan, points.size());
-  threads = std::max(1u, threads);
-  uint64_t block_size = SETS_PER_THREAD * threads;
-  for (uint64_t first = 0; first < count; first += block_size) {
+  unsigned threads = std::max(1u, control.threads);
+  bool told = false;
+  for (uint64_t first = control.start; first < count;) {
     block b;
     b.plan = &plan;
     b.points = &points;
     b.decide = decide;
-    b.err = err;
+    b.interrupt = control.stop;
     b.first = first;
-    b.rows.resize(std::min(block_size, count - first));
+    b.rows.resize(std::min<uint64_t>(SETS_PER_THREAD * threads, count - first));
     std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads && t < b.rows.size(); ++t) {
-      helpers.emplace_back(work, std::ref(b), nullptr);
+    unsigned wanted = static_cast<unsigned>(std::min<uint64_t>(threads - 1, b.rows.size() - 1));
+    unsigned started = start_helpers(b, wanted, control.start_limit, helpers);
+    if (started < wanted) {
+      // Later blocks ask for no more than this one could have.
+      threads = started + 1;
+      if (!told) std::fprintf(err, "tickplan-sweep: only %u of %u threads could be started; going on with %u\n", started + 1, control.threads, started + 1);
+      told = true;
     }
     work(b, &progress);
     for (std::thread& helper : helpers) helper.join();
-    if (b.fault) say_fault(b.fault, err);
-    for (const set_row& row : b.rows) sink(row);
-    if (progress) progress(first + b.rows.size());
+    if (b.fault) throw_fault(b);
+    // An interrupted block gives the rows that came before its first gap.
+    uint64_t whole = 0;
+    while (whole < b.rows.size() && whole < b.next.load() && b.rows[whole].index != 0) ++whole;
+    for (uint64_t k = 0; k < whole; ++k) sink(b.rows[k]);
+    first += whole;
+    if (whole < b.rows.size()) return false;
+    if (progress) progress(first);
   }
+  return true;
 }
 
 }  // namespace tickplan

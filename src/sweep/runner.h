@@ -3,9 +3,11 @@
 #ifndef TICKPLAN_SWEEP_RUNNER_H_
 #define TICKPLAN_SWEEP_RUNNER_H_
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "sweep/plan.h"
 #include "sweep/verdicts.h"
@@ -19,6 +21,7 @@ struct set_row {
   uint64_t index = 0;        ///< within the point, from 1
   uint64_t seed = 0;         ///< tickplan-gen --seed for this set alone
   int n = 0;
+  uint64_t redrawn = 0;      ///< draws that missed the tolerance before it
   set_verdict verdict;
 };
 
@@ -28,12 +31,32 @@ using row_sink = std::function<void(const set_row& row)>;
 /// Hears how many sets are done; called on the calling thread only.
 using progress_sink = std::function<void(uint64_t done)>;
 
-/// Makes and decides every set of the plan's shard on `threads` threads
-/// and gives each row to `sink` in order of global index (point x sets +
-/// index - 1), so what `sink` sees does not depend on `threads`. A fault
-/// on any thread (a run_exit from the fail path, say) stops the work and
-/// is thrown again here; the fail path writes its message on `err`.
-void run_sweep(const sweep_plan& plan, set_decider decide, unsigned threads,
+/// How a sweep runs: none of it changes what the rows are.
+struct sweep_control {
+  unsigned threads = 1;     ///< asked for, the calling thread included
+  /// Threads that may be started besides the calling thread, as if the
+  /// system refused the rest; unbounded when negative. For tests.
+  int start_limit = -1;
+  uint64_t start = 0;       ///< sets of the shard already done, skipped
+  /// Set (from a signal handler, say) to stop after the sets under way.
+  const std::atomic<bool>* stop = nullptr;
+};
+
+/// A fault on one of the sweep's threads, carried out of it.
+struct sweep_fault {
+  int status;           ///< the run_exit's status
+  std::string message;  ///< what the failing thread's fail path wrote
+};
+
+/// Makes and decides every set of the plan's shard from `control.start`
+/// on, on up to `control.threads` threads, and gives each row to `sink` in
+/// order of global index (point x sets + index - 1), so what `sink` sees
+/// does not depend on the threads. A thread that cannot be started is done
+/// without, with one line on `err`. A fault on any thread (a run_exit from
+/// the fail path, say) stops the work and is thrown here as a sweep_fault,
+/// its message kept for the caller to print once. Returns false when
+/// `control.stop` ended the sweep early, every row before it given.
+bool run_sweep(const sweep_plan& plan, set_decider decide, const sweep_control& control,
                std::FILE* err, const row_sink& sink, const progress_sink& progress = {});
 
 }  // namespace tickplan

@@ -48,6 +48,9 @@ struct policy_row {
   const char* sweep_test;     ///< the sweep's name for a run under it
   const char* chart_colour;   ///< the sweep chart's colour for that run
   const char* chart_marker;   ///< and its marker shape
+  /// With a critical set: the sweep's name for a run in which no task of
+  /// the set fails or loses a deadline; null otherwise.
+  const char* critical_test;
   void (*setup)();            ///< the test, the verdict and the lists
   /// The holder of the current tick; sets `choice_holds_until`.
   task* (*select)();
@@ -138,6 +141,9 @@ struct run_state {
   /// Who hears of the run's events, and what they keep for themselves.
   const event_hooks* events = nullptr;
   void* event_context = nullptr;
+  /// Whether the clock writes each tick's holder into `run_space.timeline`;
+  /// a caller that reads no timeline turns it off.
+  bool keep_timeline = true;
 
   /// Where reports, error messages and answers go and come from.
   std::FILE* out = nullptr;

@@ -169,7 +169,10 @@ class CompanionsOutOfMemory : public ::testing::Test {
     result.allocations = *shared_count();
     for (const fs::directory_entry& file :
          fs::recursive_directory_iterator(dir)) {
-      if (!file.is_directory())
+      // The sweep's lock (its process number) and journal (kept for
+      // --resume when a sweep fails) are its working files, not results.
+      std::string name = file.path().filename().string();
+      if (!file.is_directory() && name.rfind(".tickplan-sweep.", 0) != 0)
         result.files[fs::relative(file.path(), dir).string()] =
             read_all(file.path());
     }

@@ -24,7 +24,7 @@ trap 'rm -rf "$work"' EXIT
 svg64=$(base64 -w0 "$work/out/acceptance.svg")
 cat > "$work/page.html" <<HTML
 <!DOCTYPE html><html><head><title>pending</title></head><body><script>
-const colours = ["000000","e69f00","56b4e9","009e73","0072b2","d55e00","cc79a7","f0e442"];
+const colours = ["000000","e69f00","56b4e9","009e73","0072b2","d55e00","cc79a7","9e8f00","777777"];
 const img = new Image();
 img.onload = () => {
   const c = document.createElement("canvas");
@@ -62,4 +62,4 @@ IFS=, read -ra counts <<< "${BASH_REMATCH[2]}"
 for k in "${!counts[@]}"; do
   (( counts[k] >= 20 )) || { echo "colour $k shows in only ${counts[k]} pixels"; exit 1; }
 done
-echo "acceptance.svg renders at 820x520 with all eight colours"
+echo "acceptance.svg renders at 820x520 with all nine colours"

@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$sweep" -n 4 --from 0.6 --to 1.2 --step 0.3 --sets 4 --seed 2024 --periods 5:60 --threads 2 --out "$work"
 status=0
-for name in per-set.csv acceptance.csv acceptance.svg; do
+for name in per-set.csv acceptance.csv weighted.csv acceptance.svg; do
   if [ "${UPDATE:-}" = 1 ]; then
     mkdir -p "$golden"
     cp "$work/$name" "$golden/$name"

@@ -18,6 +18,7 @@
 #include "sweep/acceptance.h"
 #include "sweep/chart.h"
 #include "sweep/per_set.h"
+#include "sweep/progress.h"
 #include "sweep/program.h"
 #include "sweep/runner.h"
 #include "taskset/fail.h"
@@ -60,7 +61,7 @@ sweep_plan small_plan(int n, double from, double to, double step, uint64_t sets)
 
 std::vector<std::string> row_lines(const sweep_plan& plan, set_decider decide, unsigned threads) {
   std::vector<std::string> lines;
-  run_sweep(plan, decide, threads, stderr, [&](const set_row& row) { lines.push_back(row_line(row)); });
+  run_sweep(plan, decide, {.threads = threads}, stderr, [&](const set_row& row) { lines.push_back(row_line(row)); });
   return lines;
 }
 
@@ -92,9 +93,17 @@ TEST(SweepRunnerTest, AFaultOnAWorkerStopsTheSweepAndIsThrownAgain) {
   std::size_t size = 0;
   std::FILE* err = open_memstream(&text, &size);
   std::size_t rows = 0;
-  EXPECT_THROW(run_sweep(plan, fails_on_one, 8, err, [&](const set_row&) { ++rows; }), run_exit);
+  std::string message;
+  try {
+    run_sweep(plan, fails_on_one, {.threads = 8}, err, [&](const set_row&) { ++rows; });
+  } catch (const sweep_fault& fault) {
+    message = fault.message;
+  }
   std::fclose(err);
-  EXPECT_EQ(std::string(text, size).rfind("refused: n1 U0.1 ", 0), 0u) << std::string(text, size);
+  // The message of the first fault only, for the caller to print once.
+  EXPECT_EQ(message.rfind("refused: n1 U0.1 ", 0), 0u) << message;
+  EXPECT_EQ(message.find("refused", 1), std::string::npos) << message;
+  EXPECT_EQ(std::string(text, size), "");
   EXPECT_LT(rows, 4000u);
   std::free(text);
 }
@@ -105,15 +114,24 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
   sweep_plan plan = small_plan(5, 0.6, 1.2, 0.15, 25);
   plan.shape.periods = {4, 120};
   std::vector<double> points = sweep_points(plan);
+  uint64_t covering = 0;
   unsigned threads = std::max(2u, std::thread::hardware_concurrency());
   const sim_options quiet{.timeline = false, .jobs = false, .all_events = false};
-  run_sweep(plan, decide_set, threads, stderr, [&](const set_row& row) {
+  run_sweep(plan, decide_set, {.threads = threads}, stderr, [&](const set_row& row) {
     const auto& a = row.verdict.accepted;
     SCOPED_TRACE(row_line(row));
     EXPECT_LE(a[0], a[1]) << "ll without hyperbolic";
     EXPECT_LE(a[1], a[2]) << "hyperbolic without rm-exact";
     EXPECT_LE(a[2], a[3]) << "rm-exact without edf-exact";
     EXPECT_LE(a[3], a[6]) << "edf-exact without sim-llf";
+    EXPECT_LE(a[7], a[8]) << "sim-muf without muf-critical";
+    if (row.verdict.covers_hyperperiod) {
+      // A run through the whole hyperperiod proves its verdict.
+      EXPECT_EQ(a[4], a[2]) << "sim-rm and rm-exact";
+      EXPECT_EQ(a[5], a[3]) << "sim-edf and edf-exact";
+      EXPECT_EQ(a[6], a[3]) << "sim-llf and edf-exact";
+      ++covering;
+    }
 
     task_set set = generate_set(sweep_set_options(plan, row.utilisation,
                                                   row.point, row.index))
@@ -137,6 +155,35 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
       EXPECT_EQ(edf.events.front().tick, *predicted.edf.first_failure);
     }
   });
+  EXPECT_GT(covering, 20u);
+}
+
+// The stopping runs that the sweep makes end at the first fault that
+// decides them, with the same verdict as a whole run.
+TEST(SweepResultsTest, StoppingRunsEndAtTheirFirstFault) {
+  // Periods 2 and 4, executions 1 and 3: two failures at tick 4.
+  task_set set;
+  set.name = "two at 4";
+  set.max_time = 40;
+  set.tasks = {{"a", true, 2, 1}, {"b", false, 4, 3}};
+  for (char policy : {'r', 'e', 'l', 'm'}) {
+    SCOPED_TRACE(policy);
+    run_result whole = simulate(set, policy, {.timeline = false, .jobs = false, .all_events = false});
+    run_result stopped = simulate(set, policy, {.timeline = false, .jobs = false, .all_events = false, .stop = sim_stop::first_fault});
+    ASSERT_GT(whole.failures + whole.lost, 0);
+    ASSERT_FALSE(stopped.events.empty());
+    EXPECT_EQ(stopped.stopped_at, stopped.events.front().tick);
+    EXPECT_EQ(stopped.events.front().tick, whole.events.front().tick);
+    EXPECT_LT(stopped.failures + stopped.lost, whole.failures + whole.lost);
+  }
+  // Its hyperperiod is 4: a run to tick 3 sees no fault, and covers less.
+  const sim_options counts{.timeline = false, .jobs = false, .all_events = false};
+  set.max_time = 3;
+  EXPECT_FALSE(analyze(set).covers_hyperperiod);
+  EXPECT_EQ(simulate(set, 'e', counts).failures, 0);
+  set.max_time = 4;
+  EXPECT_TRUE(analyze(set).covers_hyperperiod);
+  EXPECT_GT(simulate(set, 'e', counts).failures, 0);
 }
 
 // The curves over a sweep: edf-exact accepts exactly the sets whose exact
@@ -145,9 +192,9 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
 TEST(SweepResultsTest, CurvesHaveTheirKnownShapes) {
   sweep_plan plan = small_plan(4, 0.2, 1.6, 0.2, 40);
   std::vector<double> points = sweep_points(plan);
-  acceptance_tally tally = empty_tally(points);
+  acceptance_tally tally = empty_tally(plan);
   std::vector<uint64_t> at_most_one(points.size()), above_one(points.size());
-  run_sweep(plan, decide_set, std::max(2u, std::thread::hardware_concurrency()), stderr, [&](const set_row& row) {
+  run_sweep(plan, decide_set, {.threads = std::max(2u, std::thread::hardware_concurrency())}, stderr, [&](const set_row& row) {
     count_row(tally, row);
     const std::string& u = row.verdict.utilisation;
     bool fits = std::stoull(u.substr(0, u.find('/'))) <= std::stoull(u.substr(u.find('/') + 1));
@@ -248,7 +295,7 @@ TEST_F(SweepProgramTest, MergedShardsGiveTheWholeSweepsBytes) {
   EXPECT_FALSE(std::filesystem::exists(at("s0/acceptance.csv")));
   std::string shard = testing::read_file(at("s1/per-set.csv"));
   EXPECT_NE(shard.find(" --shard 1/4\n"), std::string::npos);
-  EXPECT_EQ(shard.substr(shard.size() - 20), "\n# complete: 5 sets\n");
+  EXPECT_NE(shard.find("\n# complete: 5 sets, sha256 "), std::string::npos);
 }
 
 TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
@@ -260,12 +307,30 @@ TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
   std::filesystem::create_directories(at("cut"));
   std::string text = testing::read_file(s1 + "/per-set.csv");
   testing::write_file(at("cut/per-set.csv"), text.substr(0, text.rfind("# complete")));
-  std::filesystem::create_directories(at("edited"));
-  std::string edited = text;
-  std::size_t flag = edited.find(",1\n") != std::string::npos ? edited.find(",1\n") : edited.find(",0\n");
-  edited.replace(flag, 3, ",7\n");
-  testing::write_file(at("edited/per-set.csv"), edited);
-
+  // Shards changed after they were written, each in its own directory.
+  auto changed = [&](const std::string& name, const std::string& from, const std::string& to) {
+    std::string edited = text;
+    std::size_t where = edited.find(from);
+    EXPECT_NE(where, std::string::npos) << from;
+    if (where != std::string::npos) edited.replace(where, from.size(), to);
+    std::filesystem::create_directories(at(name));
+    testing::write_file(at(name + "/per-set.csv"), edited);
+    return at(name);
+  };
+  std::string first_row = text.substr(text.find('\n', text.find('\n') + 1) + 1);
+  first_row = first_row.substr(0, first_row.find('\n'));
+  std::string flipped = first_row;
+  flipped[flipped.size() - 3] = flipped[flipped.size() - 3] == '1' ? '0' : '1';  // muf-critical
+  std::string seed_field = first_row.substr(first_row.find(',', first_row.find(',') + 1) + 1);
+  seed_field = seed_field.substr(0, seed_field.find(','));
+  std::string other_seed = std::to_string(std::stoull(seed_field) ^ 1);
+  const std::string flag_flipped = changed("flag", first_row, flipped);
+  const std::string seed_changed = changed("seed", "," + seed_field + ",", "," + other_seed + ",");
+  const std::string row_dropped = changed("dropped", first_row + "\n", "");
+  const std::string redraws_edited = changed("redraws", ",0\n# complete", ",7\n# complete");
+  const std::string text_after = changed("after", text, text + "extra\n");
+  const std::string cut_mid_row = changed("midrow", text, text.substr(0, text.find(first_row) + first_row.size() / 2));
+  const std::string long_line = changed("long", first_row, std::string(100000, '7'));
   std::vector<std::string> huge = base_options();
   huge.insert(huge.end(), {"--shard", "0/1000000000000", "--out", at("huge")});
   ASSERT_EQ(run(huge), 0) << err_;
@@ -275,7 +340,13 @@ TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
       {{s0, s2}, "shard 1/3 is missing"},
       {{s0, s1, s1, s2}, "shard 1/3 is given twice"},
       {{s0, at("cut"), s2}, "incomplete: "},
-      {{s0, at("edited"), s2}, "not the next set of shard 1/3"},
+      {{s0, flag_flipped, s2}, "flag/per-set.csv line 10: the digest of the lines before does not match"},
+      {{s0, redraws_edited, s2}, "redraws/per-set.csv line 10: the digest"},
+      {{s0, seed_changed, s2}, "seed/per-set.csv line 3: not the next set of shard 1/3"},
+      {{s0, row_dropped, s2}, "dropped/per-set.csv line 3: not the next set of shard 1/3"},
+      {{s0, text_after, s2}, "after/per-set.csv line 11: text after the closing line"},
+      {{s0, cut_mid_row, s2}, "midrow/per-set.csv line 3: not the next set"},
+      {{s0, long_line, s2}, "long/per-set.csv line 3: longer than 4096 characters"},
       {{s0, s1, at("other")}, "come from different sweeps"},
       {{s0, s1, at("whole")}, "come from different sweeps"},
       {{s0, s1, at("nothing")}, "cannot be read"},
@@ -288,6 +359,14 @@ TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
     EXPECT_NE(err_.find(r.message), std::string::npos) << err_;
   }
   EXPECT_FALSE(std::filesystem::exists(at("merged")));
+
+  // Onto one of its own shards, under another name too: refused, the
+  // shard as it was.
+  for (const std::string& out : {s1, s1 + "/."}) {
+    EXPECT_EQ(run({"merge", "--out", out, s0, s1, s2}), 2);
+    EXPECT_NE(err_.find("is one of the shards' directories"), std::string::npos) << err_;
+  }
+  EXPECT_EQ(testing::read_file(s1 + "/per-set.csv"), text);
 }
 
 TEST_F(SweepProgramTest, BadOptionsNameThemselvesWithStatusTwo) {
@@ -312,7 +391,7 @@ TEST_F(SweepProgramTest, BadOptionsNameThemselvesWithStatusTwo) {
 }
 
 TEST(SweepChartTest, OneLineAndMarkerShapePerTestAndTheSameBytesTwice) {
-  acceptance_tally tally = empty_tally({0.5, 0.75, 1.0});
+  acceptance_tally tally = empty_tally(small_plan(3, 0.5, 1.0, 0.25, 10));
   for (std::size_t p = 0; p < 3; ++p) {
     tally.total[p] = 10;
     for (std::size_t k = 0; k < TEST_COUNT; ++k) tally.accepted[p][k] = 10 - p * (k + 1);
@@ -331,6 +410,34 @@ TEST(SweepChartTest, OneLineAndMarkerShapePerTestAndTheSameBytesTwice) {
   }
   EXPECT_EQ(shapes.size(), TEST_COUNT);
   EXPECT_EQ(svg.find("href"), std::string::npos);  // nothing outside the file
+}
+
+TEST(SweepProgressTest, LinesAndTimes) {
+  const std::vector<std::pair<double, std::string>> clocks = {
+      {0, "0:00"}, {59.4, "0:59"}, {59.5, "1:00"}, {61, "1:01"}, {3599, "59:59"}, {3600, "1:00:00"}, {36061, "10:01:01"}};
+  for (const auto& [seconds, text] : clocks) EXPECT_EQ(clock_text(seconds), text) << seconds;
+  EXPECT_EQ(progress_line(50, 200, 10), "[#######-----------------------] 50/200 sets  5 sets/s  0:30 left");
+  EXPECT_EQ(progress_line(0, 200, 0), "[------------------------------] 0/200 sets");
+  EXPECT_EQ(summary_line(24000, 125, "d/per-set.csv, d/acceptance.csv"), "24000 sets in 2:05 (192 sets/s); wrote d/per-set.csv, d/acceptance.csv");
+}
+
+TEST(SweepPlanTest, TheDefaultSweepHasTwentyFourPoints) {
+  std::vector<double> points = sweep_points(sweep_plan{});
+  ASSERT_EQ(points.size(), 24u);
+  EXPECT_EQ(points.front(), 0.05);
+  EXPECT_EQ(points.back(), 1.2);
+}
+
+// Hand-computed: 4 of 4 is [0.510109, 1]; 3 of 10 is [0.107791, 0.603222];
+// 0 of 20 is [0, 0.161125].
+TEST(SweepStatisticsTest, WilsonIntervals) {
+  const struct { uint64_t k, n; double low, high; } table[] = {
+      {4, 4, 0.510109, 1.0}, {3, 10, 0.107791, 0.603222}, {0, 20, 0.0, 0.161125}, {500, 1000, 0.469070, 0.530930}};
+  for (const auto& c : table) {
+    std::array<double, 2> ci = wilson_interval(c.k, c.n);
+    EXPECT_NEAR(ci[0], c.low, 5e-7) << c.k << "/" << c.n;
+    EXPECT_NEAR(ci[1], c.high, 5e-7) << c.k << "/" << c.n;
+  }
 }
 
 }  // namespace

@@ -233,10 +233,11 @@ TEST(Analysis, EdfFirstFailureWhereDemandExceedsTime) {
 }
 
 TEST(Analysis, HyperperiodAndItsCover) {
-  set_analysis a = analyze(make_set({{1, 4}, {1, 6}, {1, 10}}, 59));
+  // The deadlines at tick 60 are checked only when the run reaches it.
+  set_analysis a = analyze(make_set({{1, 4}, {1, 6}, {1, 10}}, 60));
   EXPECT_EQ(a.hyperperiod, 60);
   EXPECT_TRUE(a.covers_hyperperiod);
-  a = analyze(make_set({{1, 4}, {1, 6}, {1, 10}}, 58));
+  a = analyze(make_set({{1, 4}, {1, 6}, {1, 10}}, 59));
   EXPECT_FALSE(a.covers_hyperperiod);
 }
 

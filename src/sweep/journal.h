@@ -1,0 +1,66 @@
+// What a sweep keeps in its output directory while it runs: a lock that
+// keeps a second sweep out, and a journal of the sets done, from which an
+// interrupted sweep goes on.
+#ifndef TICKPLAN_SWEEP_JOURNAL_H_
+#define TICKPLAN_SWEEP_JOURNAL_H_
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sweep/plan.h"
+
+namespace tickplan {
+
+/// DIR/.tickplan-sweep.lock held with flock while the sweep runs; the
+/// system lets it go when the process ends, however it ends.
+class dir_lock {
+ public:
+  dir_lock() = default;
+  dir_lock(const dir_lock&) = delete;
+  dir_lock& operator=(const dir_lock&) = delete;
+  ~dir_lock();
+  /// Takes the lock, writing this process's number into the file; false
+  /// after a message naming the directory and the holder on `err`.
+  bool take(const std::string& dir, std::FILE* err);
+
+ private:
+  int fd_ = -1;
+};
+
+/// DIR/.tickplan-sweep.journal: the sweep's opening line, then the line of
+/// every set done, in order, flushed to disk every few seconds.
+class journal {
+ public:
+  journal() = default;
+  journal(const journal&) = delete;
+  journal& operator=(const journal&) = delete;
+  ~journal();
+  /// The row lines of a journal that `opening` began, whole lines only;
+  /// none when there is no journal. False after a message when the
+  /// journal comes from another sweep or does not read.
+  static bool read(const std::string& dir, const std::string& opening, const sweep_plan& plan,
+                   std::vector<std::string>& rows, std::FILE* err);
+  /// Starts a new journal with the opening line and the rows kept; false
+  /// after a message.
+  bool start(const std::string& dir, const std::string& opening,
+             const std::vector<std::string>& rows, std::FILE* err);
+  /// Adds a row line; flushes to disk when the last flush is a while ago.
+  void add(const std::string& row);
+  /// Flushes to disk now; false when a write failed.
+  bool flush();
+  /// Closes and removes the journal: the sweep's files are in place.
+  void remove();
+  /// Where it is.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::chrono::steady_clock::time_point flushed_;
+};
+
+}  // namespace tickplan
+
+#endif  // TICKPLAN_SWEEP_JOURNAL_H_

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# A sweep as a hostile or unlucky user meets it: killed at random moments
+# and resumed, stopped by SIGINT and SIGTERM, run twice into one folder,
+# short of threads, on a file system that fills up; and acceptance.csv
+# checked against per-set.csv. Every ending must leave either the whole
+# new results or the old ones, byte for byte.
+set -uo pipefail
+sweep=$(realpath "$1")
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${mounted:-}" ] && umount "$work/full" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+files="per-set.csv acceptance.csv weighted.csv acceptance.svg"
+
+# A background job of a script starts with SIGINT ignored; this gives
+# the sweep its default action back, as a terminal's job would have it.
+with_signals() {
+  exec python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' "$@"
+}
+
+# Waits until the sweep into the folder has started: its journal is there.
+started() {
+  for _ in $(seq 200); do [ -s "$1/.tickplan-sweep.journal" ] && return; sleep 0.02; done
+}
+
+# Big enough to take a second or two on two threads.
+options=(-n 6 --from 0.1 --to 1.1 --step 0.2 --sets 150 --seed 77 --periods 5:400 --threads 2)
+
+# The folder holds the reference's files, byte for byte, and nothing of
+# the sweep's own but its lock.
+same_as_reference() {
+  local dir=$1 what=$2 name
+  for name in $files; do
+    cmp -s "ref/$name" "$dir/$name" || fail "$what: $name differs from the uninterrupted sweep's"
+  done
+  if ls -A "$dir" | grep -v -x -e per-set.csv -e acceptance.csv -e weighted.csv -e acceptance.svg -e .tickplan-sweep.lock | grep -q .; then
+    fail "$what: left behind: $(ls -A "$dir" | tr '\n' ' ')"
+  fi
+}
+
+"$sweep" "${options[@]}" --out ref 2>ref.err || fail "the reference sweep failed"
+[ -s ref.err ] && fail "a sweep whose standard error is not a terminal wrote on it: $(cat ref.err)"
+
+# SIGKILL at random moments, then --resume, until a run completes.
+RANDOM=7
+kills=0
+status=1
+for attempt in 1 2 3 4 5 6 7 8; do
+  "$sweep" "${options[@]}" --resume --out killed 2>>killed.err &
+  pid=$!
+  sleep "0.$((RANDOM % 6 + 2))"
+  if kill -KILL "$pid" 2>/dev/null; then kills=$((kills + 1)); fi
+  wait "$pid" 2>/dev/null
+done
+"$sweep" "${options[@]}" --resume --out killed 2>>killed.err || fail "the last --resume failed: $(cat killed.err)"
+((kills >= 3)) || fail "only $kills of the runs were killed before they ended"
+same_as_reference killed "killed $kills times and resumed"
+
+# SIGINT and SIGTERM: a clean stop with a line on how to go on, 130 and 143.
+for signal in INT TERM; do
+  with_signals "$sweep" "${options[@]}" --out "stop$signal" 2>"stop$signal.err" &
+  pid=$!
+  started "stop$signal"
+  sleep 0.2
+  kill -"$signal" "$pid"
+  wait "$pid"
+  status=$?
+  expected=$([ "$signal" = INT ] && echo 130 || echo 143)
+  [ "$status" = "$expected" ] || fail "SIG$signal: status $status, expected $expected"
+  grep -q "^tickplan-sweep: stopped by SIG$signal after [0-9]* of 900 sets; run the same command with --resume to go on from there$" "stop$signal.err" ||
+    fail "SIG$signal: $(cat "stop$signal.err")"
+  [ -e "stop$signal/per-set.csv" ] && fail "SIG$signal: a stopped sweep wrote per-set.csv"
+  "$sweep" "${options[@]}" --resume --out "stop$signal" 2>/dev/null || fail "SIG$signal: --resume failed"
+  same_as_reference "stop$signal" "stopped by SIG$signal and resumed"
+done
+
+# A journal from other options is refused.
+with_signals "$sweep" "${options[@]}" --out other 2>/dev/null &
+pid=$!
+started other
+sleep 0.2
+kill -INT "$pid"
+wait "$pid"
+"$sweep" "${options[@]/77/78}" --resume --out other 2>other.err
+status=$?
+[ "$status" = 2 ] || fail "a journal from other options: status $status"
+grep -q "comes from a sweep with other options" other.err || fail "a journal from other options: $(cat other.err)"
+
+# Two sweeps into one folder: the second is refused at once, naming the
+# first; the first writes its files whole. The first one's lock stays
+# behind it and blocks nobody.
+"$sweep" "${options[@]}" --out twice 2>twice1.err &
+first=$!
+for _ in $(seq 50); do [ -s twice/.tickplan-sweep.lock ] && break; sleep 0.05; done
+"$sweep" "${options[@]}" --out twice 2>twice2.err
+status=$?
+wait "$first" || fail "the first of two sweeps failed: $(cat twice1.err)"
+[ "$status" = 1 ] || fail "the second of two sweeps: status $status"
+grep -q "^tickplan-sweep: --out twice is in use by another sweep (process $first)" twice2.err ||
+  fail "the second of two sweeps: $(cat twice2.err)"
+same_as_reference twice "the first of two sweeps"
+"$sweep" "${options[@]}" --out twice 2>/dev/null || fail "a sweep after one that ended was refused"
+
+# Threads that cannot be started: one line, the same bytes.
+TICKPLAN_SWEEP_START_LIMIT=0 "$sweep" "${options[@]/--threads/--threads}" --out fewer 2>fewer.err ||
+  fail "a sweep short of threads failed"
+[ "$(cat fewer.err)" = "tickplan-sweep: only 1 of 2 threads could be started; going on with 1" ] ||
+  fail "short of threads: $(cat fewer.err)"
+same_as_reference fewer "a sweep short of threads"
+
+# A file system that fills up: the results of the run before stay whole.
+small=(-n 3 --from 0.5 --to 0.6 --step 0.1 --sets 5 --seed 3)
+large=(-n 6 --from 0.1 --to 1.1 --step 0.2 --sets 3000 --seed 77 --periods 5:400)
+mkdir full
+if mount -t tmpfs -o size=256k tmpfs full 2>/dev/null; then
+  mounted=1
+  "$sweep" "${small[@]}" --out full/out 2>/dev/null || fail "the small sweep failed"
+  cp -r full/out before
+  "$sweep" "${large[@]}" --out full/out 2>full.err
+  status=$?
+  limit="a full file system"
+else
+  "$sweep" "${small[@]}" --out full/out 2>/dev/null || fail "the small sweep failed"
+  cp -r full/out before
+  (trap '' XFSZ; ulimit -f 64; exec "$sweep" "${large[@]}" --out full/out) 2>full.err
+  status=$?
+  limit="a file-size limit"
+fi
+[ "$status" = 1 ] || fail "$limit: status $status"
+grep -q "^tickplan-sweep: cannot write" full.err || fail "$limit: $(cat full.err)"
+for name in $files; do
+  cmp -s "before/$name" "full/out/$name" || fail "$limit: $name of the run before was changed"
+done
+ls -A full/out | grep -q '^\.tickplan-[^s]' && fail "$limit: a temporary file was left: $(ls -A full/out)"
+
+# acceptance.csv against per-set.csv: counts, exactness, utilisations,
+# intervals and redraws, computed here from the rows alone.
+python3 - ref/per-set.csv ref/acceptance.csv <<'PY' || fail "acceptance.csv does not follow from per-set.csv"
+import csv, math, sys
+from fractions import Fraction
+rows = [r for r in csv.DictReader(l for l in open(sys.argv[1]) if not l.startswith("#"))]
+tests = ["ll", "hyperbolic", "rm-exact", "edf-exact", "sim-rm", "sim-edf", "sim-llf", "sim-muf", "muf-critical"]
+z = 1.959963984540054
+def six(q):  # half up, as the sweep rounds
+    return "%d.%06d" % divmod(math.floor(q * 10**6 + Fraction(1, 2)), 10**6)
+bad = 0
+for a in csv.DictReader(open(sys.argv[2])):
+    sets = [r for r in rows if r["point"] == a["point"]]
+    us = [Fraction(r["utilisation"]) for r in sets]
+    k, n = sum(int(r[a["test"]]) for r in sets), len(sets)
+    p = k / n
+    c = (p + z * z / (2 * n)) / (1 + z * z / n)
+    h = z / (1 + z * z / n) * math.sqrt(p * (1 - p) / n + z * z / (4 * n * n))
+    exact = 1 if tests.index(a["test"]) < 4 or all(r["covers_hyperperiod"] == "1" for r in sets) else 0
+    want = {"accepted": str(k), "total": str(n), "ratio": six(Fraction(k, n)), "exact": str(exact), "n": "6",
+            "seed": "77", "sets": str(n), "utilisation_mean": six(sum(us) / n), "utilisation_least": six(min(us)),
+            "utilisation_greatest": six(max(us)), "ci_low": "%.6f" % max(0, c - h), "ci_high": "%.6f" % min(1, c + h),
+            "redrawn": str(sum(int(r["redrawn"]) for r in sets))}
+    for key, value in want.items():
+        if a[key] != value:
+            print(a["point"], a["test"], key, a[key], "expected", value)
+            bad += 1
+sys.exit(1 if bad else 0)
+PY
+
+# On a terminal the bar ends with one summary line.
+if script -qec "$sweep ${small[*]} --out tty" /dev/null >tty.out 2>&1; then
+  grep -q $'\r\[#*-*\] 10/10 sets' tty.out || fail "no progress bar on a terminal"
+  grep -Eq $'10 sets in [0-9]+:[0-9]{2} \\([0-9]+ sets/s\\); wrote tty/per-set.csv, tty/acceptance.csv, tty/weighted.csv, tty/acceptance.svg\x1b\\[K\r?$' tty.out ||
+    fail "no summary line on a terminal: $(cat -v tty.out)"
+fi
+
+((failures == 0)) && echo "all robustness checks passed"
+exit $((failures > 0))
