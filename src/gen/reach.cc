@@ -28,6 +28,8 @@ struct probe_result {
   double typical_least = 0;
 };
 
+// The trial draws of `plan`, from the fixed stream; they stop once
+// PROBE_WITHIN came within the tolerance.
 probe_result probe(const draw_plan& plan) {
   random_source random(PROBE_SEED);
   probe_result result;
@@ -52,9 +54,9 @@ probe_result probe(const draw_plan& plan) {
 // A range of periods with which `plan` reaches its target, found by the
 // trial draws, keeping the ratio of the range where there is room: the
 // least period at least n / (target + tolerance / 2), so that tasks of one
-// tick each stay inside the window or below it, and the greatest at least 1 / (2 x tolerance), so that one
-// tick of the longest task is a step within the window. None when even
-// that range misses.
+// tick each stay inside the window or below it, and the greatest at least
+// 1 / (2 x tolerance), so that one tick of the longest task is a step
+// within the window. None when even that range misses.
 std::optional<period_range> range_that_reaches(draw_plan plan) {
   if (!plan.divisors.empty()) return std::nullopt;
   double ratio = static_cast<double>(plan.periods.max) / plan.periods.min;

@@ -240,6 +240,33 @@ TEST(GenProgramTest, IndexAloneRemakesOneFileOfABatch) {
   std::filesystem::remove_all(dir);
 }
 
+// Sets that needed redraws are remade alone just the same: the redraws
+// come from the set's own stream, not from the batch's.
+TEST(GenProgramTest, ARedrawnSetIsRemadeAloneByteForByte) {
+  std::string dir = temp_path("redrawn");
+  const std::vector<std::string> shape = {"-n", "8", "-u", "0.05", "--periods", "10:1000", "--seed", "4"};
+  std::string out;
+  std::vector<std::string> batch = shape;
+  batch.insert(batch.end(), {"--count", "6", "--out", dir});
+  ASSERT_EQ(run_gen(batch, out), 0);
+  gen_options o;
+  o.n = 8;
+  o.utilisation = 0.05;
+  o.periods = {10, 1000};
+  o.seed = 4;
+  uint64_t redrawn = 0;
+  for (uint64_t index = 1; index <= 6; ++index) {
+    o.index = index;
+    redrawn += generate_set(o).made.redrawn;
+    std::vector<std::string> alone = shape;
+    alone.insert(alone.end(), {"--index", std::to_string(index)});
+    ASSERT_EQ(run_gen(alone, out), 0);
+    EXPECT_EQ(out, testing::read_file(dir + "/set-000" + std::to_string(index) + ".tp")) << index;
+  }
+  EXPECT_GT(redrawn, 6u);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(GenProgramTest, BadValuesEndWithStatusTwo) {
   const std::vector<std::vector<std::string>> table = {
       {"-n", "0", "-u", "0.5"},
