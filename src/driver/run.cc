@@ -77,7 +77,7 @@ void init_run(int argc, char** argv) {
   choose_policy(argv[1]);
   out_printf("\n\nInitializing program data structures...\n");
 
-  if (!load_task_set(argv[2])) fail("Couldn't load test set");
+  load_task_set(argv[2]);
   check_loaded_set();
 }
 

@@ -8,8 +8,9 @@
 
 namespace tickplan {
 
-/// Checks the command line, chooses the policy, loads the task set, prints
-/// its table and builds the run state; ends the run on every error.
+/// Checks the command line, chooses the policy, then loads and checks the
+/// task set; ends the run on every error. The set's table and the run
+/// state are run_loaded_set's.
 void init_run(int argc, char** argv);
 
 /// Runs the loaded and checked set from its task table to its end: the

@@ -30,7 +30,10 @@ bool continue_anyway() {
 // Reports a HIGH task that does not fit and asks whether to go on; a
 // refusal ends the run at once, with status 0.
 void reject_critical(const task& t) {
-  out_printf("WARNING at %d: Highly critical task %c (\"%s\"),\t\t\t\t\tfound NOT Schedulable!!%s", now(), t.sys_id, t.name, msg_suffix);
+  out_printf(
+      "WARNING at %d: Highly critical task %c (\"%s\"),\t\t\t\t\tfound NOT "
+      "Schedulable!!",
+      now(), t.sys_id, t.name);
   if (!continue_anyway()) throw run_exit{0};
 }
 

@@ -3,6 +3,7 @@
 #ifndef TICKPLAN_POLICIES_WAITING_H_
 #define TICKPLAN_POLICIES_WAITING_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,11 +18,21 @@ inline void wait_clear(wait_ring& ring) {
   ring.prev[WAIT_RING] = WAIT_RING;
 }
 
+/// Whether rank r waits: a walk of the ring, for the checks of debugging
+/// builds.
+inline bool wait_holds(const wait_ring& ring, std::size_t r) {
+  for (std::size_t p = ring.next[WAIT_RING]; p != WAIT_RING; p = ring.next[p]) {
+    if (p == r) return true;
+  }
+  return false;
+}
+
 /// The least waiting key of the ring; INT32_MAX when none waits.
 inline int32_t wait_least(const wait_ring& ring) { return ring.keys[ring.next[WAIT_RING]]; }
 
 /// Files rank r, which does not wait, under the key in its place.
 inline void wait_insert(wait_ring& ring, std::size_t r, int32_t key) {
+  assert(r < WAIT_RING && !wait_holds(ring, r));
   // A key above all goes last at once, as each of a tick's releases in key
   // order does; any other is met in a walk from the least, where the keys
   // of tasks that take turns lie. The ring's own key stands above all, so
@@ -41,6 +52,7 @@ inline void wait_insert(wait_ring& ring, std::size_t r, int32_t key) {
 
 /// Takes rank r, which waits, out of the ring.
 inline void wait_remove(wait_ring& ring, std::size_t r) {
+  assert(r < WAIT_RING && wait_holds(ring, r));
   std::size_t n = ring.next[r];
   std::size_t p = ring.prev[r];
   ring.next[p] = static_cast<uint8_t>(n);

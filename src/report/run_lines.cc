@@ -105,7 +105,8 @@ void print_failure(const task& t) {
     out_commit(put(at, FAILURE_TAIL));
     return;
   }
-  out_printf("At %d: task %c (\"%s\"), instance %d, Deadline Failure%s\n", run.clock, t.sys_id, t.name, t.instance, msg_suffix);
+  out_printf("At %d: task %c (\"%s\"), instance %d, Deadline Failure\n",
+             run.clock, t.sys_id, t.name, t.instance);
 }
 
 void print_lost(const task& t) {
@@ -117,7 +118,9 @@ void print_lost(const task& t) {
     out_commit(at);
     return;
   }
-  out_printf("At %d: task %c (\"%s\"), instance %d, will lose its deadline at %d%s\n", run.clock, t.sys_id, t.name, t.instance, t.deadline, msg_suffix);
+  out_printf(
+      "At %d: task %c (\"%s\"), instance %d, will lose its deadline at %d\n",
+      run.clock, t.sys_id, t.name, t.instance, t.deadline);
 }
 
 const event_hooks text_report_hooks = {nullptr, nullptr, print_failure, print_lost, nullptr};

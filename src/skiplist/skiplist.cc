@@ -1,5 +1,6 @@
 #include "skiplist/skiplist.h"
 
+#include <cassert>
 #include <new>
 
 #include "taskset/fail.h"
@@ -45,7 +46,7 @@ skipnode* const NIL = &nil_node;
 skiplist* sl_new() {
   auto* list = new (allocate()) skiplist{};
   list->level = 0;
-  list->header = sl_new_node(MAX_LEVELS - 1);
+  list->header = sl_new_node();
   list->header->key = 0;
   list->header->level = MAX_LEVELS - 1;
   list->header->item = nullptr;
@@ -55,7 +56,9 @@ skiplist* sl_new() {
   return list;
 }
 
-skipnode* sl_new_node(int16_t) { return new (allocate()) skipnode; }
+skipnode* sl_new_node() {
+  return new (allocate()) skipnode;
+}
 
 // Returns the level for a new node: the number of zero pairs of bits drawn
 // before the first non-zero pair, so that one node in four rises a level.
@@ -90,7 +93,7 @@ bool sl_insert(skiplist* list, int32_t key, task* item) {
     k = ++list->level;
     trail[k] = list->header;
   }
-  skipnode* node = sl_new_node(k);
+  skipnode* node = sl_new_node();
   node->key = key;
   node->level = k;
   node->item = item;
@@ -169,6 +172,7 @@ void sl_relink(skiplist* list, skipnode* node, sl_finger& finger) {
     skipnode* from = finger.at[i];
     if (from != header && (x == header || from->key > x->key)) x = from;
     while (x->forward[i]->key < key) x = x->forward[i];
+    assert(i > 0 || x->forward[0]->key != key);  // the key is not in the list
     if (i <= node->level) {
       node->forward[i] = x->forward[i];
       x->forward[i] = node;
@@ -184,11 +188,13 @@ void sl_relink(skiplist* list, skipnode* node, sl_finger& finger) {
 void sl_rekey_first(skiplist* list, int32_t key) {
   skipnode* header = list->header;
   skipnode* node = header->forward[0];
+  assert(node != NIL);  // the list has a first node
   for (int i = 0; i <= node->level; ++i) header->forward[i] = node->forward[i];
   node->key = key;
   skipnode* x = header;
   for (int i = list->level; i >= 0; --i) {
     while (x->forward[i]->key < key) x = x->forward[i];
+    assert(i > 0 || x->forward[0]->key != key);  // the key is not in the list
     if (i <= node->level) {
       node->forward[i] = x->forward[i];
       x->forward[i] = node;

@@ -54,8 +54,9 @@ inline int32_t sched_key(int16_t t, char sys_id) {
 
 /// Returns a new empty list whose tag the caller sets.
 skiplist* sl_new();
-/// Returns a node with room for k + 1 links, nothing set.
-skipnode* sl_new_node(int16_t k);
+/// Returns a node from the run's pool, with room for a link on every
+/// level and nothing set.
+skipnode* sl_new_node();
 /// Draws the level of a new node, 0 to MAX_LEVELS - 1.
 int16_t sl_random_level(skiplist* list);
 /// Inserts the item under key; false when the key was present and only its

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "cli/text.h"
 #include "gen/decimal.h"
 
 namespace tickplan {
@@ -40,19 +41,6 @@ std::string num(double value) {
   char buffer[32];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
   return std::string(buffer, result.ptr);
-}
-
-// The text with the characters that XML reserves escaped.
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '"') out += "&quot;";
-    else out += c;
-  }
-  return out;
 }
 
 // The horizontal axis: a round tick spacing giving at most ten intervals,
@@ -135,7 +123,9 @@ std::string line_attributes(const test_style& style) {
 std::string frame_and_axes(const axis& a, const std::string& title) {
   std::string s;
   s += "<rect x=\"0\" y=\"0\" width=\"" + num(WIDTH) + "\" height=\"" + num(HEIGHT) + "\" fill=\"#ffffff\"/>\n";
-  s += "<text x=\"" + num((LEFT + RIGHT) / 2) + "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">" + escaped(title) + "</text>\n";
+  s += "<text x=\"" + num((LEFT + RIGHT) / 2) +
+       "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">" +
+       xml_escape(title) + "</text>\n";
   s += "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
   for (int k = 0; k <= 5; ++k) {
     s += "<line x1=\"" + num(LEFT) + "\" y1=\"" + num(y_of(k / 5.0)) + "\" x2=\"" + num(RIGHT) + "\" y2=\"" + num(y_of(k / 5.0)) + "\"/>\n";
@@ -180,7 +170,7 @@ std::string acceptance_svg(const acceptance_tally& tally, const std::string& tit
   std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(WIDTH) + "\" height=\"" + num(HEIGHT) +
        "\" viewBox=\"0 0 " + num(WIDTH) + " " + num(HEIGHT) + "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n";
-  s += "<title>" + escaped(title) + "</title>\n";
+  s += "<title>" + xml_escape(title) + "</title>\n";
   s += frame_and_axes(a, title);
   for (std::size_t k = 0; k < TEST_COUNT; ++k) {
     std::string points;

@@ -65,7 +65,7 @@ bool well_formed(const task& t) {
 }
 
 [[noreturn]] void ill_task(int slot) {
-  fail("Ill input task (number %d) in configuration file%s\n\n", slot, msg_suffix);
+  fail("Ill input task (number %d) in configuration file\n\n", slot);
 }
 
 // Reads the next line as the task of the slot; false when the line is ill.
@@ -82,7 +82,7 @@ bool read_task_line(task& t) {
 
 }  // namespace
 
-bool load_task_set(const char* file_name) {
+void load_task_set(const char* file_name) {
   std::FILE* file = std::fopen(file_name, "rb");
   // A stream that cannot be had for want of memory is not a missing file.
   if (file == nullptr && errno == ENOMEM) fail_out_of_memory();
@@ -118,12 +118,13 @@ bool load_task_set(const char* file_name) {
   expect_keyword("end", ".");
   scan_close();
   out_printf("\nCONFIGURATION FILE: %s\n", file_name);
-  return true;
 }
 
 void check_loaded_set() {
   if (run.n_tasks < 1) {
-    fail("At least one valid task must be specified!\nPlease, check out your configuration file%s\n", msg_suffix);
+    fail(
+        "At least one valid task must be specified!\nPlease, check out your "
+        "configuration file\n");
   }
   if (run.max_time < 0 || run.max_time > LAST_TICK) {
     fail("Sorry: MAXTIME %d out of range (0 to %d)\n", run.max_time, LAST_TICK);

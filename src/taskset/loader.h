@@ -11,7 +11,7 @@ namespace tickplan {
 
 /// Reads the task-set file into the run state and the task table and
 /// confirms it on the output stream; ends the run on every fault it finds.
-bool load_task_set(const char* file_name);
+void load_task_set(const char* file_name);
 
 /// Ends the run unless the loaded set has a task, a MAXTIME in range and
 /// every deadline within the 16-bit time range, as a run needs.

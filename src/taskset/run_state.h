@@ -195,9 +195,6 @@ void begin_run(const run_streams& streams);
 /// The current tick.
 inline int16_t now() { return run.clock; }
 
-/// The empty text behind the trailing "%s" of several messages.
-inline constexpr const char* msg_suffix = "";
-
 }  // namespace tickplan
 
 #endif  // TICKPLAN_TASKSET_RUN_STATE_H_

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "cli/text.h"
 #include "trace/columns.h"
-#include "trace/text.h"
 
 namespace tickplan {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "cli/text.h"
 #include "policies/policy_table.h"
 #include "trace/columns.h"
-#include "trace/text.h"
 
 namespace tickplan {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 
+#include "cli/text.h"
 #include "policies/policy_table.h"
 #include "trace/axis.h"
 #include "trace/palette.h"
 #include "trace/runs.h"
-#include "trace/text.h"
 
 namespace tickplan {
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/text.h"
 #include "driver/simulate.h"
 #include "trace/axis.h"
 #include "trace/csv.h"
@@ -17,7 +18,6 @@
 #include "trace/runs.h"
 #include "trace/sink.h"
 #include "trace/svg.h"
-#include "trace/text.h"
 
 namespace tickplan {
 namespace {
@@ -317,6 +317,18 @@ TEST(TraceSvgTest, AWindowDrawsItsTicksOnlyAndKeepsTheRunsTicks) {
   EXPECT_EQ(tags_of(svg, "miss").size(), 0u);
   EXPECT_EQ(tags_of(svg, "lost").size(), 1u);
   EXPECT_NE(svg.find("ticks 5 to 7 of 0 to 8"), std::string::npos);
+
+  // A window of one tick draws that tick alone, at the widest scale.
+  svg = run_svg(run.set, run.result, {6, 6, 900});
+  spans.clear();
+  for (const std::string& box : tags_of(svg, "run")) {
+    spans.push_back(attribute(box, "data-task") + attribute(box, "data-start") +
+                    "-" + attribute(box, "data-end") + " w" +
+                    attribute(box, "width"));
+  }
+  EXPECT_EQ(spans, (std::vector<std::string>{"b6-8 w40"}));
+  EXPECT_EQ(tags_of(svg, "lost").size(), 1u);
+  EXPECT_NE(svg.find("ticks 6 to 6 of 0 to 8"), std::string::npos);
 }
 
 // The longest run there is, at the default width: boxes below a pixel are

@@ -1,7 +1,7 @@
-// Turning task and set names, which are raw bytes from a file, into text
-// that XML, CSV and JSON readers accept.
-#ifndef TICKPLAN_TRACE_TEXT_H_
-#define TICKPLAN_TRACE_TEXT_H_
+// Turning names and titles, which are raw bytes from a file or a command
+// line, into text that XML, CSV and JSON readers accept.
+#ifndef TICKPLAN_CLI_TEXT_H_
+#define TICKPLAN_CLI_TEXT_H_
 
 #include <string>
 #include <string_view>
@@ -26,4 +26,4 @@ std::string csv_field(std::string_view text);
 
 }  // namespace tickplan
 
-#endif  // TICKPLAN_TRACE_TEXT_H_
+#endif  // TICKPLAN_CLI_TEXT_H_

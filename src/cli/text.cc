@@ -1,4 +1,4 @@
-#include "trace/text.h"
+#include "cli/text.h"
 
 #include <cstdint>
 
