@@ -1,7 +1,5 @@
 #include "gen/decimal.h"
 
-#include <charconv>
-
 namespace tickplan {
 
 namespace {
@@ -32,12 +30,6 @@ std::string ratio_text(uint64_t part, uint64_t whole, int places) {
   mpq_class ratio(static_cast<unsigned long>(part), static_cast<unsigned long>(whole));
   ratio.canonicalize();
   return decimal_text(ratio, places);
-}
-
-std::string shortest_text(double value) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
 }
 
 // The text is [-]digits[.digits][e[+|-]digits], as std::to_chars writes it.

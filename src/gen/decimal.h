@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "numtext/numtext.h"
+
 namespace tickplan {
 
 /// A non-negative exact value with `places` decimals, a tie rounded up.
@@ -14,9 +16,6 @@ std::string decimal_text(const mpq_class& value, int places);
 
 /// `part` / `whole` with `places` decimals, a tie rounded up; `whole` > 0.
 std::string ratio_text(uint64_t part, uint64_t whole, int places);
-
-/// The shortest text that reads back as exactly `value`.
-std::string shortest_text(double value);
 
 /// The exact value of shortest_text(value), a finite double: 0.15 is
 /// 3/20, not the binary fraction nearest it.

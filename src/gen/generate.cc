@@ -1,7 +1,6 @@
 #include "gen/generate.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <numeric>
 
@@ -11,6 +10,7 @@
 #include "gen/message.h"
 #include "gen/random.h"
 #include "gen/uunifast.h"
+#include "numtext/numtext.h"
 
 namespace tickplan {
 
@@ -34,10 +34,7 @@ void mark_high(task_set& set, double share, random_source& random) {
 // back, or failing room, fewer decimals.
 std::string target_text(double target, int decimals) {
   if (decimals < 0) return shortest_text(target);
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, target,
-                              std::chars_format::fixed, decimals);
-  return std::string(buffer, result.ptr);
+  return fixed_text(target, decimals);
 }
 
 // The accepted draw as a set: tasks t1, t2, ... in the order drawn.

@@ -1,14 +1,11 @@
 #include "report/percent.h"
 
-#include <charconv>
+#include "numtext/numtext.h"
 
 namespace tickplan {
 
 std::string one_decimal(double value) {
-  char digits[512];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value,
-                                 std::chars_format::fixed);
-  std::string shortest(digits, end);
+  std::string shortest = shortest_fixed_text(value);
 
   bool negative = !shortest.empty() && shortest[0] == '-';
   if (negative) shortest.erase(0, 1);

@@ -1,10 +1,10 @@
 #include "sweep/chart.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "cli/text.h"
 #include "gen/decimal.h"
+#include "numtext/numtext.h"
 
 namespace tickplan {
 
@@ -38,9 +38,7 @@ constexpr double LEGEND_X = 644, LEGEND_Y = 64, LEGEND_ROW = 28;
 // A coordinate with two decimals, the same bytes everywhere.
 std::string num(double value) {
   if (std::fabs(value) < 0.005) value = 0.0;
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-  return std::string(buffer, result.ptr);
+  return fixed_text(value, 2);
 }
 
 // The horizontal axis: a round tick spacing giving at most ten intervals,

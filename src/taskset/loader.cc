@@ -72,6 +72,7 @@ bool well_formed(const task& t) {
 bool read_task_line(task& t) {
   open_slot(t);
   read_line();
+  run.task_line[static_cast<std::size_t>(&t - run.task_table.data())] = scan_line_number();
   set_task_name(t, next_token(",").value_or(""));
   t.criticality = same_upper(next_token(" \t,").value_or(""), "HIGH") ? 1 : 0;
   t.period = to_number(next_token(",").value_or(""));
@@ -165,6 +166,12 @@ task_set loaded_task_set() {
     set.tasks.push_back({t.name, t.criticality == 1, t.period, t.exec_time});
   }
   return set;
+}
+
+std::vector<int> loaded_task_lines() {
+  std::vector<int> lines;
+  for (int slot = run.n_tasks; slot >= 1; --slot) lines.push_back(run.task_line[static_cast<std::size_t>(slot)]);
+  return lines;
 }
 
 task_set read_task_set(const char* file_name, std::FILE* err) {

@@ -4,6 +4,7 @@
 #define TICKPLAN_TASKSET_LOADER_H_
 
 #include <cstdio>
+#include <vector>
 
 #include "taskset/task_set.h"
 
@@ -25,6 +26,9 @@ void install_task_set(const task_set& set);
 /// The run's task table as a task set, in file order.
 task_set loaded_task_set();
 
+/// The file line of each task of the run's table, in file order; 0 for a
+/// task that came from memory.
+std::vector<int> loaded_task_lines();
 /// Reads and checks the file as tickplan does before its task table (the
 /// same messages in the same order), printing nothing on standard output;
 /// ends through the fail path, with the message on `err`, on every fault.

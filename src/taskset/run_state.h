@@ -102,6 +102,9 @@ struct run_state {
   /// Slot 0 is the idle task, slots 1 to `n_tasks` the application tasks.
   /// Lists hold pointers into it, so it lives as long as the record.
   std::array<task, MAX_TASKS + 1> task_table{};
+  /// The file line each slot's task was read from; 0 for a set installed
+  /// from memory.
+  std::array<int, MAX_TASKS + 1> task_line{};
   task* idle_task = nullptr;
 
   /// The last tick through which the dispatcher's last choice stands as

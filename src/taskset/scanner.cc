@@ -82,12 +82,20 @@ bool read_line() {
     }
   }
   s.line_buf[n] = '\0';
+  if (n > 0) {
+    if (s.at_line_start) ++s.line_number;
+    s.at_line_start = s.line_buf[n - 1] == '\n';
+  }
   // A zero byte inside the line ends its text.
   const void* zero = std::memchr(s.line_buf.data(), '\0', n + 1);
   s.line_len = static_cast<std::size_t>(static_cast<const char*>(zero) -
                                         s.line_buf.data());
   s.scan_pos = 0;
   return n > 0;
+}
+
+int scan_line_number() {
+  return run.scan.line_number;
 }
 
 void end_line() { run.scan.scan_pos = run.scan.line_len; }

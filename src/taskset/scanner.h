@@ -28,6 +28,11 @@ struct scan_state {
   std::array<char, LINE_LEN + 1> line_buf{};
   std::size_t line_len = 0;
   std::size_t scan_pos = 0;
+  /// The file's line, from 1, on which the line buffer's text began.
+  int line_number = 0;
+  /// Whether the next read starts a line of the file (a long line takes
+  /// more than one read).
+  bool at_line_start = true;
 };
 
 /// Starts scanning an open file; the scanner closes it. No line is read yet.
@@ -38,6 +43,9 @@ void scan_close();
 /// the scan position at its start; false, with an empty line, when no text
 /// was left.
 bool read_line();
+/// The file's line, counted from 1, on which the text in the line buffer
+/// began; 0 before the first read. An editor marks it beside a refusal.
+int scan_line_number();
 /// Leaves nothing of the current line to scan.
 void end_line();
 /// Whether a read has run into the end of the file.

@@ -1,9 +1,9 @@
 #include "trace/svg.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "cli/text.h"
+#include "numtext/numtext.h"
 #include "policies/policy_table.h"
 #include "trace/axis.h"
 #include "trace/palette.h"
@@ -36,10 +36,7 @@ constexpr double MIN_LEGEND_WIDTH = 560;  // narrower pictures grow to this
 // A coordinate with at most two decimals and no trailing zeros, the same
 // bytes on every machine.
 std::string px(double value) {
-  char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                 std::chars_format::fixed, 2);
-  std::string text(buffer, ec == std::errc() ? end : buffer);
+  std::string text = fixed_text(value, 2);
   if (text.find('.') != std::string::npos) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
@@ -49,9 +46,7 @@ std::string px(double value) {
 
 // The shortest text that reads back as exactly `value`.
 std::string exact(double value) {
-  char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, ec == std::errc() ? end : buffer);
+  return shortest_text(value);
 }
 
 std::string num(int value) {

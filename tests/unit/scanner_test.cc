@@ -211,5 +211,14 @@ TEST_F(ScannerTest, AZeroByteEndsTheLineText) {
   EXPECT_EQ(line_text(), "next\n");
 }
 
+TEST_F(ScannerTest, LineNumbersCountFileLinesNotReads) {
+  Open("one\r\n" + std::string(200, 'x') + "\nthree\rstill three\n");
+  EXPECT_EQ(scan_line_number(), 0);
+  std::vector<int> numbers;
+  while (read_line()) numbers.push_back(scan_line_number());
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 2, 3}));
+  EXPECT_EQ(scan_line_number(), 3);  // the read that found nothing keeps it
+}
+
 }  // namespace
 }  // namespace tickplan

@@ -1,0 +1,443 @@
+// The browser page in headless Chromium, driven over the DevTools protocol:
+// what it shows against what tickplan and tickplan-trace print for the
+// same files, its drawing, its link, its downloads and its speed.
+// Usage: node page_test.js PAGE_HTML PROGRAM_DIR SOURCE_DIR [--update-docs]
+'use strict';
+const puppeteer = require('puppeteer-core');
+const assert = require('assert/strict');
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const [pageFile, programDir, sourceDir, ...flags] = process.argv.slice(2);
+const updateDocs = flags.includes('--update-docs');
+const pageUrl = 'file://' + path.resolve(pageFile);
+const examplesDir = path.join(sourceDir, 'examples');
+const examples = fs.readdirSync(examplesDir).filter((f) => f.endsWith('.tp')).sort();
+const POLICIES = ['r', 'e', 'l', 'm'];
+
+// What a program writes on standard output, run in the file's folder.
+function programOutput(program, args, dir, input) {
+  return execFileSync(path.join(programDir, program), args, { cwd: dir, input: input || '', maxBuffer: 1 << 30, stdio: 'pipe' });
+}
+
+// What tickplan-trace writes for the file under the policy letter.
+function traceOutput(args, file) {
+  const [policy, ...rest] = args;
+  return programOutput('tickplan-trace', [policy, path.basename(file), ...rest], path.dirname(file));
+}
+
+// tickplan's report as the page must show it: answer y, the name as given.
+function tickplanReport(policy, file) {
+  try {
+    return programOutput('tickplan', ['-' + policy, path.basename(file)], path.dirname(file), 'y\n');
+  } catch (error) {
+    return error.stdout; // a run with misses ends with status -1
+  }
+}
+
+function traceRefusal(file) {
+  try {
+    traceOutput(['-e', '--format', 'json'], file);
+  } catch (error) {
+    return error.stderr.toString();
+  }
+  throw new Error(file + ' was not refused');
+}
+
+// The page's run, whose jobs and events come packed from the engine, in
+// the shape of tickplan-trace's JSON.
+function asTraceJson(shown) {
+  const tasks = shown.data.tasks.map((t) => {
+    const task = { letter: t.letter, name: t.name, critical: t.critical, period: t.period, exec_time: t.exec_time };
+    if (shown.data.policy === 'm') task.rejected_from_critical_set = t.rejected_from_critical_set;
+    return task;
+  });
+  const tick = (v) => (v < 0 ? null : v);
+  const jobs = [];
+  for (let at = 0; at < shown.jobs.length; at += 10) {
+    const [task, instance, release, deadline, start, finish, executed, preemptions, outcome, lost] = shown.jobs.slice(at, at + 10);
+    jobs.push({ task: tasks[task].letter, name: tasks[task].name, instance, release, deadline, start: tick(start), finish: tick(finish),
+      response: finish < 0 ? null : finish - release, executed, preemptions, outcome: ['met', 'missed', 'pending'][outcome], lost_at: tick(lost) });
+  }
+  const events = [];
+  for (let at = 0; at < shown.events.length; at += 4) {
+    const [t, kind, task, instance] = shown.events.slice(at, at + 4);
+    const event = { tick: t, kind: kind ? 'lost' : 'failure', task: tasks[task].letter, instance };
+    if (kind) event.deadline = jobs.find((j) => j.task === event.task && j.instance === instance).deadline;
+    events.push(event);
+  }
+  const d = shown.data;
+  return { set: d.set, policy: d.policy, max_time: d.max_time, context_switches: d.context_switches, tasks, timeline: shown.timeline, jobs, events };
+}
+
+let failures = 0;
+async function check(name, body, tab) {
+  try {
+    if (tab) await tab.bringToFront();
+    await body();
+    console.log('ok   ' + name);
+  } catch (error) {
+    failures++;
+    console.log('FAIL ' + name + '\n' + (error.stack || error));
+  }
+}
+
+async function launch() {
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--disable-background-timer-throttling',
+    '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows', '--user-data-dir=' + fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-chromium-'))];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: process.env.TICKPLAN_CHROMIUM || '/usr/bin/chromium', headless: true, args });
+}
+
+// Opens the page; every request it makes must stay off the network.
+async function openPage(browser, url) {
+  const tab = await browser.newPage();
+  await tab.setViewport({ width: 1400, height: 900, deviceScaleFactor: 1 });
+  tab.offline = [];
+  tab.errors = [];
+  tab.on('request', (request) => {
+    if (!/^(file|blob|data):/.test(request.url())) tab.offline.push(request.url());
+  });
+  tab.on('pageerror', (error) => tab.errors.push(error.message));
+  await tab.goto(url || pageUrl);
+  return tab;
+}
+
+async function runsDone(tab) {
+  return tab.evaluate(() => window.tickplanPage.page.runsDone);
+}
+
+// Waits until the page has shown a run after `before` runs.
+async function nextRun(tab, before) {
+  await tab.waitForFunction((n) => window.tickplanPage.page.runsDone > n, { timeout: 60000 }, before);
+}
+
+async function openExample(tab, name) {
+  const before = await runsDone(tab);
+  const current = await tab.evaluate(() => window.tickplanPage.page.name);
+  if (current === name) return;
+  await tab.select('#examples', name);
+  await nextRun(tab, before);
+}
+
+// Types the text into the editor as a user's edit.
+async function setEditorText(tab, text) {
+  await tab.$eval('#text', (area, value) => {
+    area.value = value;
+    area.dispatchEvent(new Event('input', { bubbles: true }));
+  }, text);
+}
+
+async function reportText(tab, policy) {
+  await tab.evaluate(() => { document.getElementById('report-panel').open = true; });
+  await tab.select('#report-policy', policy);
+  await tab.waitForFunction((p) => {
+    const r = window.tickplanPage.page.report;
+    return r && r.policy === p;
+  }, { timeout: 30000 }, policy);
+  return tab.$eval('#report', (e) => e.textContent);
+}
+
+// Every pair of texts drawn on one chart that overlap.
+async function overlappingLabels(tab) {
+  return tab.evaluate(() => {
+    const labels = window.tickplanPage.page.labels;
+    const bad = [];
+    for (let i = 0; i < labels.length; i++) {
+      for (let j = i + 1; j < labels.length; j++) {
+        const a = labels[i];
+        const b = labels[j];
+        if (a.chart !== b.chart) continue;
+        if (a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height) bad.push([a, b]);
+      }
+    }
+    return bad;
+  });
+}
+
+async function view(tab) {
+  return tab.evaluate(() => ({ ...window.tickplanPage.page.view }));
+}
+
+async function axisLabels(tab) {
+  return tab.evaluate(() => window.tickplanPage.page.labels.filter((l) => l.chart === 'axis').map((l) => Number(l.text)));
+}
+
+async function drawn(tab) {
+  await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+async function main() {
+  const browser = await launch();
+  const tab = await openPage(browser);
+  await tab.waitForFunction(() => window.tickplanPage && window.tickplanPage.page.runsDone > 0, { timeout: 60000 });
+
+  await check('every example under every policy: the jobs, timeline and events of tickplan-trace, the report of tickplan', async () => {
+    for (const example of examples) {
+      const file = path.join(examplesDir, example);
+      await openExample(tab, example);
+      for (const policy of POLICIES) {
+        const expected = JSON.parse(traceOutput(['-' + policy, '--format', 'json'], file));
+        const shown = await tab.evaluate((p) => {
+          const run = window.tickplanPage.page.runs[p];
+          return { data: run.data, timeline: run.timeline, jobs: Array.from(run.jobs), events: Array.from(run.events) };
+        }, policy);
+        assert.deepEqual(asTraceJson(shown), expected, example + ' -' + policy);
+        const report = await reportText(tab, policy);
+        assert.equal(report, tickplanReport(policy, file).toString(), 'report of ' + example + ' -' + policy);
+      }
+    }
+  }, tab);
+
+  await check('downloads are tickplan-trace\'s and tickplan\'s bytes', async () => {
+    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-downloads-'));
+    const session = await tab.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    const file = path.join(examplesDir, 'muf_question.tp');
+    await openExample(tab, 'muf_question.tp');
+    await reportText(tab, 'm');
+    const wanted = {
+      'muf_question-m.svg': traceOutput(['-m'], file),
+      'muf_question-m.csv': traceOutput(['-m', '--format', 'csv'], file),
+      'muf_question-m.json': traceOutput(['-m', '--format', 'json'], file),
+      'muf_question-m.txt': tickplanReport('m', file),
+      'muf_question.tp': fs.readFileSync(file),
+    };
+    for (const button of ['#download-svg', '#download-csv', '#download-json', '#download-report', '#save-file']) await tab.click(button);
+    for (const [name, bytes] of Object.entries(wanted)) {
+      const target = path.join(downloads, name);
+      for (let i = 0; i < 100 && !fs.existsSync(target); i++) await new Promise((r) => setTimeout(r, 100));
+      assert.ok(fs.readFileSync(target).equals(bytes), name + ' differs');
+    }
+  }, tab);
+
+  await check('a refused file shows the reader\'s message and marks its line; nothing runs', async () => {
+    const file = path.join(examplesDir, 'example.tp');
+    const lines = fs.readFileSync(file, 'utf8').split('\n');
+    const bad = lines.findIndex((l) => l.startsWith('Control loop'));
+    lines[bad] = 'Control loop, high, 20, 25.';
+    const broken = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-bad-')), 'example.tp');
+    fs.writeFileSync(broken, lines.join('\n'));
+    await openExample(tab, 'example.tp');
+    const refusals = await tab.evaluate(() => window.tickplanPage.page.refusalsDone);
+    await setEditorText(tab, lines.join('\n'));
+    await tab.waitForFunction((n) => window.tickplanPage.page.refusalsDone > n, { timeout: 30000 }, refusals);
+    assert.equal(await tab.$eval('#refusal', (e) => e.textContent), traceRefusal(broken));
+    assert.equal(await tab.$eval('#gutter .bad', (e) => Number(e.textContent)), bad + 1);
+    assert.equal(await tab.$$eval('#chart-list canvas', (c) => c.length), 0);
+  }, tab);
+
+  await check('a link holds the set and the view; a link that does not decode is refused', async () => {
+    await openExample(tab, 'overload.tp');
+    await tab.evaluate(() => document.getElementById('zoom-in').click());
+    await tab.select('#report-policy', 'l');
+    await new Promise((r) => setTimeout(r, 500));
+    const link = await tab.evaluate(() => location.href);
+    const shown = await view(tab);
+    const again = await openPage(browser, link);
+    await again.waitForFunction(() => window.tickplanPage.page.runsDone > 0, { timeout: 60000 });
+    assert.equal(await again.$eval('#text', (e) => e.value), fs.readFileSync(path.join(examplesDir, 'overload.tp'), 'utf8'));
+    assert.equal(await again.evaluate(() => window.tickplanPage.page.name), 'overload.tp');
+    assert.equal(await again.$eval('#report-policy', (e) => e.value), 'l');
+    const reopened = await view(again);
+    assert.deepEqual([reopened.from, reopened.to], [Math.floor(shown.from), Math.ceil(shown.to)]);
+    await again.close();
+    for (const fragment of ['#set=%%%', '#set=_w', '#name=a&policy=e', '#set=QQ&policy=x']) {
+      const refused = await openPage(browser, pageUrl + fragment);
+      await refused.waitForFunction(() => document.getElementById('refusal').textContent !== '', { timeout: 30000 });
+      assert.match(await refused.$eval('#refusal', (e) => e.textContent), /^The link does not hold a task set/, fragment);
+      assert.equal(await refused.evaluate(() => window.tickplanPage.page.runsDone), 0, fragment);
+      await refused.close();
+    }
+  }, tab);
+
+  await check('each job\'s colour fills its lane at its ticks (pixels of a screenshot)', async () => {
+    await openExample(tab, 'example.tp');
+    await tab.evaluate(() => document.getElementById('zoom-all').click());
+    await drawn(tab);
+    const canvas = await tab.$('#chart-e');
+    const box = await canvas.boundingBox();
+    const png = await canvas.screenshot();
+    const layout = await tab.evaluate(() => window.tickplanPage.layout);
+    const palette = await tab.evaluate(() => window.tickplanPage.page.palette.tasks);
+    const run = JSON.parse(traceOutput(['-e', '--format', 'json'], path.join(examplesDir, 'example.tp')).toString());
+    const width = box.width - layout.left - layout.right;
+    const ppt = width / (run.max_time + 1);
+    const points = [];
+    [...run.timeline].forEach((holder, tick) => {
+      const lane = run.tasks.findIndex((t) => t.letter === holder);
+      run.tasks.forEach((task, index) => {
+        const x = Math.floor(layout.left + (tick + 0.5) * ppt);
+        const y = Math.floor(layout.pad + index * (layout.laneHeight + layout.laneGap) + layout.laneHeight / 2);
+        points.push({ x, y, colour: index === lane ? palette[index % palette.length] : '#f2f2f2', tick, task: task.letter });
+      });
+    });
+    const wrong = await tab.evaluate(async (data, list) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + data;
+      await image.decode();
+      const c = document.createElement('canvas');
+      c.width = image.width;
+      c.height = image.height;
+      const g = c.getContext('2d');
+      g.drawImage(image, 0, 0);
+      const hex = (v) => v.toString(16).padStart(2, '0');
+      return list.filter((p) => {
+        const [r, gr, b] = g.getImageData(p.x, p.y, 1, 1).data;
+        return '#' + hex(r) + hex(gr) + hex(b) !== p.colour;
+      });
+    }, png.toString('base64'), points);
+    assert.deepEqual(wrong, []);
+  }, tab);
+
+  await check('zoom and pan move the axis as asked and no labels overlap; the 24-task overload stays responsive', async () => {
+    const file = path.join(sourceDir, 'bench', 'overloaded-24.tp');
+    const before = await runsDone(tab);
+    const input = await tab.$('#open-file');
+    await input.uploadFile(file);
+    await nextRun(tab, before);
+    assert.equal(await tab.evaluate(() => window.tickplanPage.page.name), 'overloaded-24.tp');
+    const expected = traceOutput(['-l', '--format', 'csv'], file).toString().split('\n');
+    const timeline = await tab.evaluate(() => window.tickplanPage.page.runs.l.timeline);
+    assert.equal(timeline.length, 32767);
+    assert.equal(await tab.evaluate(() => window.tickplanPage.page.runs.l.jobs.length / 10), expected.length - 2);
+    await drawn(tab);
+    const full = await view(tab);
+    assert.deepEqual(full, { from: 0, to: 32767 });
+    assert.deepEqual(await overlappingLabels(tab), []);
+    const stepOf = (labels) => labels[1] - labels[0];
+    const wideStep = stepOf(await axisLabels(tab));
+
+    // The wheel zooms around the pointer: the tick under it stays put.
+    const axis = await (await tab.$('#axis')).boundingBox();
+    const layout = await tab.evaluate(() => window.tickplanPage.layout);
+    const width = axis.width - layout.left - layout.right;
+    const pointerX = axis.x + layout.left + width * 0.25;
+    const chart = await (await tab.$('#chart-r')).boundingBox();
+    await tab.mouse.move(pointerX, chart.y + 20);
+    const anchor = full.from + 0.25 * (full.to - full.from);
+    for (let i = 0; i < 6; i++) {
+      await tab.mouse.wheel({ deltaY: -200 });
+    }
+    await drawn(tab);
+    const zoomed = await view(tab);
+    assert.ok(zoomed.to - zoomed.from < (full.to - full.from) / 4, 'the wheel zoomed in: ' + JSON.stringify(zoomed));
+    assert.ok(Math.abs(zoomed.from + 0.25 * (zoomed.to - zoomed.from) - anchor) < 1e-6 * anchor + 1e-6, 'the tick under the pointer stayed');
+    const zoomedLabels = await axisLabels(tab);
+    assert.ok(stepOf(zoomedLabels) < wideStep, 'a finer axis after the zoom');
+    assert.ok(zoomedLabels[0] >= zoomed.from && zoomedLabels[zoomedLabels.length - 1] <= zoomed.to);
+    assert.deepEqual(await overlappingLabels(tab), []);
+
+    // A drag to the right shows earlier ticks by the dragged pixels.
+    const ppt = width / (zoomed.to - zoomed.from);
+    await tab.mouse.move(pointerX, chart.y + 20);
+    await tab.mouse.down();
+    await tab.mouse.move(pointerX + 50, chart.y + 20, { steps: 5 });
+    await tab.mouse.move(pointerX + 120, chart.y + 20, { steps: 5 });
+    await tab.mouse.up();
+    await drawn(tab);
+    const panned = await view(tab);
+    assert.ok(Math.abs(zoomed.from - panned.from - 120 / ppt) < 1e-6 * zoomed.from + 1e-6, 'panned by the drag: ' + JSON.stringify([zoomed, panned]));
+    assert.ok(Math.abs(panned.to - panned.from - (zoomed.to - zoomed.from)) < 1e-6);
+    assert.deepEqual(await overlappingLabels(tab), []);
+
+    // The range fields and the keyboard.
+    await tab.$eval('#range-from', (e) => { e.value = '1000'; e.dispatchEvent(new Event('change')); });
+    await tab.$eval('#range-to', (e) => { e.value = '1099'; e.dispatchEvent(new Event('change')); });
+    await drawn(tab);
+    assert.deepEqual(await view(tab), { from: 1000, to: 1100 });
+    await tab.focus('#charts');
+    await tab.keyboard.press('ArrowRight');
+    await drawn(tab);
+    assert.ok((await view(tab)).from > 1000, 'the arrow key panned');
+    assert.deepEqual(await overlappingLabels(tab), []);
+
+    // Responsive: a zoom of the whole run drawn within the frame interval
+    // that this browser keeps in this run.
+    const frame = await tab.evaluate(() => new Promise((resolve) => {
+      const times = [];
+      const step = (t) => {
+        times.push(t);
+        if (times.length < 31) requestAnimationFrame(step);
+        else {
+          const gaps = times.slice(1).map((v, i) => v - times[i]).sort((a, b) => a - b);
+          resolve(gaps[gaps.length >> 1]);
+        }
+      };
+      requestAnimationFrame(step);
+    }));
+    // The median of several zooms, so that one slow frame of a busy
+    // machine does not decide.
+    const draws = [];
+    for (const button of ['#zoom-all', '#zoom-in', '#zoom-in', '#zoom-out', '#zoom-in', '#zoom-in', '#zoom-in']) {
+      await tab.click(button);
+      await drawn(tab);
+      draws.push(await tab.evaluate(() => window.tickplanPage.page.lastDrawMs));
+    }
+    draws.sort((a, b) => a - b);
+    const drawMs = draws[draws.length >> 1];
+    const simulated = await tab.evaluate(() => window.tickplanPage.page.simulatedMs);
+    console.log('     frame interval ' + frame.toFixed(1) + ' ms, a zoom drawn in ' + drawMs.toFixed(1) + ' ms (median), four policies simulated in ' + simulated.toFixed(0) + ' ms');
+    assert.ok(drawMs <= frame, 'a zoom drawn in ' + drawMs + ' ms, over the frame interval ' + frame + ' ms');
+  }, tab);
+
+  await check('a new edit ends the run in progress', async () => {
+    const big = fs.readFileSync(path.join(sourceDir, 'bench', 'overloaded-24.tp'), 'utf8');
+    const small = fs.readFileSync(path.join(examplesDir, 'harmonic.tp'), 'utf8');
+    const before = await runsDone(tab);
+    await setEditorText(tab, big.replace('MAXTIME: 32767', 'MAXTIME: 32766'));
+    await new Promise((r) => setTimeout(r, 200));
+    await setEditorText(tab, small);
+    await nextRun(tab, before);
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal(await runsDone(tab), before + 1, 'only the last text was shown');
+    assert.equal(await tab.evaluate(() => window.tickplanPage.page.runs.e.data.set), JSON.parse(traceOutput(['-e', '--format', 'json'], path.join(examplesDir, 'harmonic.tp')).toString()).set);
+  }, tab);
+
+  await check('the screenshot in docs/ is current', async () => {
+    const shot = await openPage(browser);
+    await shot.waitForFunction(() => window.tickplanPage.page.runsDone > 0, { timeout: 60000 });
+    await openExample(shot, 'overload.tp');
+    // The measured time of the run changes from run to run.
+    await shot.$eval('#status', (e) => { e.textContent = ''; });
+    await drawn(shot);
+    const png = await shot.screenshot();
+    const target = path.join(sourceDir, 'docs', 'web.png');
+    if (updateDocs) fs.writeFileSync(target, png);
+    const same = await shot.evaluate(async (a, b) => {
+      const pixels = async (data) => {
+        const image = new Image();
+        image.src = 'data:image/png;base64,' + data;
+        await image.decode();
+        const c = document.createElement('canvas');
+        c.width = image.width;
+        c.height = image.height;
+        c.getContext('2d').drawImage(image, 0, 0);
+        return c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      };
+      const [p, q] = [await pixels(a), await pixels(b)];
+      return p.length === q.length && p.every((v, i) => v === q[i]);
+    }, png.toString('base64'), fs.readFileSync(target).toString('base64'));
+    if (!same) fs.writeFileSync(path.join(path.dirname(pageFile), 'web-shown.png'), png);
+    assert.ok(same, 'docs/web.png differs from the page (see web-shown.png beside the page); run tests/web/run.sh with --update-docs and look at it');
+    await shot.close();
+  }, tab);
+
+  await check('the page made no request off the machine and raised no error', async () => {
+    assert.deepEqual(tab.offline, []);
+    assert.deepEqual(tab.errors, []);
+  }, tab);
+
+  const size = fs.statSync(pageFile).size;
+  console.log('     the page with its engine: ' + size + ' bytes');
+  await browser.close();
+  process.exit(failures === 0 ? 0 : 1);
+}
+
+main().catch((error) => {
+  console.log(error.stack || error);
+  process.exit(1);
+});
