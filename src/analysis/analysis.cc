@@ -7,6 +7,7 @@
 #include "driver/simulate.h"
 #include "policies/load.h"
 #include "policies/rm.h"
+#include "taskset/run_state.h"
 #include "taskset/task.h"
 
 namespace tickplan {
@@ -68,7 +69,8 @@ void tickplan_verdict(const task_set& set,
                       const std::vector<std::size_t>& order, rm_analysis& rm) {
   task_set first_tick = set;
   first_tick.max_time = 0;
-  const sim_options quiet{false, false, false, stderr};
+  // The run starts afresh: its messages go where this thread's go now.
+  const sim_options quiet{false, false, false, run.err};
   rm.verdict = verdict_word(simulate(first_tick, 'r', quiet).verdict);
   rm.liu_layland_bound = rm_bound(static_cast<int>(set.tasks.size()));
   float total = 0.0f;

@@ -121,7 +121,7 @@ bool finish_shape_options(const shape_flags& flags, gen_options& options,
   }
   if (!(options.tolerance > 0.0 && options.tolerance <= 1.0)) {
     std::fprintf(
-        err, "%s: --tolerance %s: expected a distance above 0 and at most 1\n",
+        err, "%s: --tolerance %s: expected a tolerance above 0 and at most 1\n",
         program, shortest_text(options.tolerance).c_str());
     return false;
   }
