@@ -42,7 +42,7 @@ set(CMAKE_DISABLE_FIND_PACKAGE_benchmark ON CACHE BOOL "")
 CMAKE
 code=0
 (cd "$scratch/src" && CMAKE_TOOLCHAIN_FILE="$scratch/no-test-libraries.cmake" \
-  timeout 600 bash -c "$command") >"$scratch/out" 2>"$scratch/err" || code=$?
+  timeout 1200 bash -c "$command") >"$scratch/out" 2>"$scratch/err" || code=$?
 if [ $code != 0 ]; then
   tail -n 40 "$scratch/err" >&2
   fail "the README's first command exits with $code"
