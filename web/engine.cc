@@ -2,20 +2,22 @@
 // tickplan-trace's writers behind a small C interface for JavaScript. The
 // page keeps no rule of its own; every text it shows comes from here.
 #include <emscripten/emscripten.h>
-
-#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
+#include "analysis/analysis.h"
+#include "analysis/json_report.h"
 #include "driver/run.h"
 #include "driver/simulate.h"
 #include "taskset/fail.h"
 #include "taskset/loader.h"
+#include "taskset/run_state.h"
 #include "taskset/scanner.h"
 #include "trace/csv.h"
 #include "trace/json.h"
@@ -205,6 +207,20 @@ EMSCRIPTEN_KEEPALIVE const int16_t* tp_events() {
 
 // How many numbers the last packing holds.
 EMSCRIPTEN_KEEPALIVE int tp_packed_size() { return static_cast<int>(engine.packed.size()); }
+
+// Leaves as the text what `tickplan-analyze --json FILE` writes for the
+// open set; returns 0, or -1 with the message as the text.
+EMSCRIPTEN_KEEPALIVE int tp_analysis() {
+  memory_stream err;
+  begin_run({nullptr, err.file, nullptr});
+  try {
+    engine.text = json_report(engine.set, analyze(engine.set));
+  } catch (const run_exit& e) {
+    engine.text = err.text();
+    return e.status;
+  }
+  return 0;
+}
 
 // The last text handed out and its size in bytes.
 EMSCRIPTEN_KEEPALIVE const char* tp_text() { return engine.text.c_str(); }

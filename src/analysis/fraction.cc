@@ -1,16 +1,30 @@
 #include "analysis/fraction.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace tickplan {
 
 namespace {
 
-// GMP takes machine words as long, which is 64 bits wherever we build.
-static_assert(sizeof(long) == sizeof(int64_t));
+// GMP takes machine words as long: 64 bits natively, 32 in WebAssembly,
+// where the value goes in by its digits instead.
+constexpr bool LONG_HOLDS_INT64 = sizeof(long) >= sizeof(int64_t);
 
 mpz_class wide(int64_t value) {
-  return mpz_class(static_cast<long>(value));
+  if constexpr (LONG_HOLDS_INT64) {
+    return mpz_class(static_cast<long>(value));
+  } else {
+    return mpz_class(std::to_string(value));
+  }
+}
+
+int64_t narrow(const mpz_class& value) {
+  if constexpr (LONG_HOLDS_INT64) {
+    return value.get_si();
+  } else {
+    return std::stoll(value.get_str(10));
+  }
 }
 
 }  // namespace
@@ -31,7 +45,7 @@ int64_t fraction::floor_times(int64_t times) const {
   mpz_class product = value_.get_num() * wide(times);
   mpz_class quotient;
   mpz_fdiv_q(quotient.get_mpz_t(), product.get_mpz_t(), value_.get_den_mpz_t());
-  return quotient.get_si();
+  return narrow(quotient);
 }
 
 fraction& fraction::operator+=(const fraction& other) {

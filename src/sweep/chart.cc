@@ -1,5 +1,7 @@
 #include "sweep/chart.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "cli/text.h"
@@ -14,14 +16,14 @@ namespace {
 // a critical set's test grey, one shape for all, as there is one.
 std::array<test_style, TEST_COUNT> make_styles() {
   std::array<test_style, TEST_COUNT> styles{};
-  styles[0] = {"#000000", "circle", false};    // ll: black
-  styles[1] = {"#e69f00", "square", false};    // hyperbolic: orange
-  styles[2] = {"#56b4e9", "triangle", false};  // rm-exact: sky blue
-  styles[3] = {"#009e73", "diamond", false};   // edf-exact: bluish green
+  styles[0] = {"#000000", "circle"};    // ll: black
+  styles[1] = {"#e69f00", "square"};    // hyperbolic: orange
+  styles[2] = {"#56b4e9", "triangle"};  // rm-exact: sky blue
+  styles[3] = {"#009e73", "diamond"};   // edf-exact: bluish green
   for (std::size_t k = 0; k < POLICY_COUNT; ++k) {
-    styles[FIRST_SIMULATION + k] = {POLICIES[k].chart_colour, POLICIES[k].chart_marker, true};
+    styles[FIRST_SIMULATION + k] = {POLICIES[k].chart_colour, POLICIES[k].chart_marker};
   }
-  for (std::size_t k = FIRST_CRITICAL; k < TEST_COUNT; ++k) styles[k] = {"#777777", "pentagon", true};
+  for (std::size_t k = FIRST_CRITICAL; k < TEST_COUNT; ++k) styles[k] = {"#777777", "pentagon"};
   return styles;
 }
 
@@ -31,7 +33,7 @@ const std::array<test_style, TEST_COUNT> TEST_STYLES = make_styles();
 
 namespace {
 
-constexpr double WIDTH = 820, HEIGHT = 520;
+constexpr double WIDTH = 900, HEIGHT = 520;
 constexpr double LEFT = 72, RIGHT = 620, TOP = 48, BOTTOM = 450;
 constexpr double LEGEND_X = 644, LEGEND_Y = 64, LEGEND_ROW = 28;
 
@@ -112,9 +114,10 @@ std::string marker(const test_style& style, double x, double y) {
   return "<polygon points=\"" + points + "\"" + fill + outline + "/>";
 }
 
-std::string line_attributes(const test_style& style) {
+// A curve's line: dashed when its verdicts are not all proofs.
+std::string line_attributes(const test_style& style, bool dashed) {
   std::string a = std::string(" fill=\"none\" stroke=\"") + style.colour + "\" stroke-width=\"2\"";
-  if (style.dashed) a += " stroke-dasharray=\"7 4\"";
+  if (dashed) a += " stroke-dasharray=\"7 4\"";
   return a;
 }
 
@@ -145,45 +148,138 @@ std::string frame_and_axes(const axis& a, const std::string& title) {
     s += "<text x=\"" + num(LEFT - 8) + "\" y=\"" + num(y_of(k / 5.0) + 4) + "\">" + shortest_text(k / 5.0) + "</text>\n";
   }
   s += "</g>\n";
-  s += "<text x=\"" + num((LEFT + RIGHT) / 2) + "\" y=\"" + num(BOTTOM + 44) + "\" text-anchor=\"middle\" font-size=\"14\">Target utilisation</text>\n";
+  s += "<text x=\"" + num((LEFT + RIGHT) / 2) + "\" y=\"" + num(BOTTOM + 44) + "\" text-anchor=\"middle\" font-size=\"14\">Exact utilisation of the sets (mean at each point)</text>\n";
   s += "<text x=\"20\" y=\"" + num((TOP + BOTTOM) / 2) + "\" text-anchor=\"middle\" font-size=\"14\" transform=\"rotate(-90 20 " + num((TOP + BOTTOM) / 2) + ")\">Acceptance ratio</text>\n";
   return s;
 }
 
-std::string legend() {
-  std::string s = "<g font-size=\"13\">\n";
+// One curve of the chart: the tests whose ratios are the same at every
+// point, drawn once in the style of the first.
+struct curve {
+  std::vector<std::size_t> tests;
+  std::vector<bool> exact;  ///< per test of `tests`: a proof at every point
+};
+
+// Whether tests j and k accepted the same number of sets at every point.
+bool same_curve(const acceptance_tally& tally, std::size_t j, std::size_t k) {
+  for (const auto& counts : tally.accepted) {
+    if (counts[j] != counts[k]) return false;
+  }
+  return true;
+}
+
+std::vector<curve> curves_of(const acceptance_tally& tally) {
+  std::vector<curve> curves;
+  std::vector<bool> drawn(TEST_COUNT, false);
   for (std::size_t k = 0; k < TEST_COUNT; ++k) {
-    double y = LEGEND_Y + static_cast<double>(k) * LEGEND_ROW;
-    s += "<line x1=\"" + num(LEGEND_X) + "\" y1=\"" + num(y) + "\" x2=\"" + num(LEGEND_X + 44) + "\" y2=\"" + num(y) + "\"" + line_attributes(TEST_STYLES[k]) + "/>\n";
-    s += marker(TEST_STYLES[k], LEGEND_X + 22, y) + "\n";
-    s += "<text x=\"" + num(LEGEND_X + 54) + "\" y=\"" + num(y + 4.5) + "\">" + TEST_NAMES[k] + "</text>\n";
+    if (drawn[k]) continue;
+    curve c;
+    for (std::size_t j = k; j < TEST_COUNT; ++j) {
+      if (drawn[j] || !same_curve(tally, k, j)) continue;
+      drawn[j] = true;
+      bool exact = true;
+      for (std::size_t p = 0; p < tally.points.size(); ++p) exact = exact && exact_at(tally, p, j);
+      c.tests.push_back(j);
+      c.exact.push_back(exact);
+    }
+    curves.push_back(c);
+  }
+  return curves;
+}
+
+// A curve is dashed when none of its tests proves its verdicts.
+bool dashed(const curve& c) {
+  for (bool exact : c.exact) {
+    if (exact) return false;
+  }
+  return true;
+}
+
+// The legend's lines for a curve: its tests' names joined by " = " and
+// wrapped to fit, then a note when some hold only up to MAXTIME, naming
+// them when others of the curve are proofs.
+std::vector<std::string> legend_lines(const curve& c) {
+  constexpr std::size_t LINE_CHARS = 22;
+  std::vector<std::string> lines(1);
+  std::string short_of, all_short = "(up to MAXTIME)";
+  bool any_exact = false;
+  for (std::size_t i = 0; i < c.tests.size(); ++i) {
+    std::string token = std::string(TEST_NAMES[c.tests[i]]) + (i + 1 < c.tests.size() ? " =" : "");
+    if (!lines.back().empty() && lines.back().size() + 1 + token.size() > LINE_CHARS) lines.push_back("");
+    lines.back() += (lines.back().empty() ? "" : " ") + token;
+    if (c.exact[i]) any_exact = true;
+    else short_of += (short_of.empty() ? "" : ", ") + std::string(TEST_NAMES[c.tests[i]]);
+  }
+  if (!short_of.empty()) lines.push_back(any_exact ? "(" + short_of + " up to MAXTIME)" : all_short);
+  return lines;
+}
+
+std::string legend(const std::vector<curve>& curves) {
+  std::string s = "<g font-size=\"13\">\n";
+  double y = LEGEND_Y;
+  for (const curve& c : curves) {
+    const test_style& style = TEST_STYLES[c.tests.front()];
+    s += "<line x1=\"" + num(LEGEND_X) + "\" y1=\"" + num(y) + "\" x2=\"" + num(LEGEND_X + 44) + "\" y2=\"" + num(y) + "\"" + line_attributes(style, dashed(c)) + "/>\n";
+    s += marker(style, LEGEND_X + 22, y) + "\n";
+    std::vector<std::string> lines = legend_lines(c);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      s += "<text x=\"" + num(LEGEND_X + 54) + "\" y=\"" + num(y + 4.5 + 15.0 * static_cast<double>(i)) + "\">" + xml_escape(lines[i]) + "</text>\n";
+    }
+    y += LEGEND_ROW + 15.0 * static_cast<double>(lines.size() - 1);
   }
   return s + "</g>\n";
+}
+
+// The mean exact utilisation of each point's sets, or the point itself
+// where it has none.
+std::vector<double> mean_utilisations(const acceptance_tally& tally) {
+  std::vector<double> means;
+  for (std::size_t p = 0; p < tally.points.size(); ++p) {
+    if (tally.total[p] == 0) {
+      means.push_back(tally.points[p]);
+      continue;
+    }
+    mpq_class mean = tally.sets[p].sum / mpq_class(static_cast<unsigned long>(tally.total[p]));
+    means.push_back(mean.get_d());
+  }
+  return means;
 }
 
 }  // namespace
 
 std::string acceptance_svg(const acceptance_tally& tally, const std::string& title) {
-  axis a = x_axis(tally.points);
+  std::vector<double> xs = mean_utilisations(tally);
+  std::vector<double> range = xs;
+  std::sort(range.begin(), range.end());
+  axis a = x_axis(range);
+  std::vector<curve> curves = curves_of(tally);
   std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(WIDTH) + "\" height=\"" + num(HEIGHT) +
        "\" viewBox=\"0 0 " + num(WIDTH) + " " + num(HEIGHT) + "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n";
   s += "<title>" + xml_escape(title) + "</title>\n";
   s += frame_and_axes(a, title);
-  for (std::size_t k = 0; k < TEST_COUNT; ++k) {
-    std::string points;
-    std::string markers;
+  for (const curve& c : curves) {
+    std::size_t k = c.tests.front();
+    const test_style& style = TEST_STYLES[k];
+    std::string points, markers, bars;
     for (std::size_t p = 0; p < tally.points.size(); ++p) {
       if (tally.total[p] == 0) continue;
       double ratio = static_cast<double>(tally.accepted[p][k]) / static_cast<double>(tally.total[p]);
-      double x = x_of(a, tally.points[p]), y = y_of(ratio);
+      double x = x_of(a, xs[p]), y = y_of(ratio);
       points += (points.empty() ? "" : " ") + num(x) + "," + num(y);
-      markers += marker(TEST_STYLES[k], x, y) + "\n";
+      markers += marker(style, x, y) + "\n";
+      // The Wilson interval as an error bar with short caps.
+      std::array<double, 2> ci = wilson_interval(tally.accepted[p][k], tally.total[p]);
+      double low = y_of(ci[0]), high = y_of(ci[1]);
+      bars += "M" + num(x) + "," + num(low) + "V" + num(high) + "M" + num(x - 3) + "," + num(low) + "H" + num(x + 3) + "M" + num(x - 3) + "," + num(high) + "H" + num(x + 3);
     }
-    s += "<g>\n<title>" + std::string(TEST_NAMES[k]) + "</title>\n";
-    s += "<polyline points=\"" + points + "\"" + line_attributes(TEST_STYLES[k]) + "/>\n" + markers + "</g>\n";
+    std::string names;
+    for (std::size_t t : c.tests) names += (names.empty() ? "" : " = ") + std::string(TEST_NAMES[t]);
+    s += "<g>\n<title>" + names + "</title>\n";
+    s += "<path d=\"" + bars + "\" fill=\"none\" stroke=\"" + style.colour + "\" stroke-width=\"1\" stroke-opacity=\"0.6\"/>\n";
+    s += "<polyline points=\"" + points + "\"" + line_attributes(style, dashed(c)) + "/>\n" + markers + "</g>\n";
   }
-  s += legend();
+  s += legend(curves);
   return s + "</svg>\n";
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders a sweep's acceptance.svg in headless Chromium and checks its
-# pixels: the picture has its size, a white background, and every test's
-# colour of the Okabe-Ito palette shows. Chromium is found on PATH or in
+# pixels: the picture has its size, a white background, and the colour of
+# every curve it draws shows. Chromium is found on PATH or in
 # TICKPLAN_CHROMIUM; without it the test exits 77 (skipped), or fails when
 # TICKPLAN_REQUIRE_BROWSER is set (as .ci/run does).
 set -euo pipefail
@@ -22,9 +22,12 @@ trap 'rm -rf "$work"' EXIT
 # The page draws the picture into a canvas and writes what it counts into
 # its title, which --dump-dom prints.
 svg64=$(base64 -w0 "$work/out/acceptance.svg")
+# The colour of every curve drawn (tests with equal curves share one).
+colours=$(grep -o '<polyline [^>]*stroke="#[0-9a-f]*"' "$work/out/acceptance.svg" | sed 's/.*stroke="#\([0-9a-f]*\)"/"\1"/' | paste -sd,)
+count=$(echo "$colours" | tr ',' '\n' | wc -l)
 cat > "$work/page.html" <<HTML
 <!DOCTYPE html><html><head><title>pending</title></head><body><script>
-const colours = ["000000","e69f00","56b4e9","009e73","0072b2","d55e00","cc79a7","9e8f00","777777"];
+const colours = [$colours];
 const img = new Image();
 img.onload = () => {
   const c = document.createElement("canvas");
@@ -55,11 +58,11 @@ flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-backgrou
 [ "$(id -u)" = 0 ] && flags+=(--no-sandbox)
 title=$("$browser" "${flags[@]}" "file://$work/page.html" 2>/dev/null | sed -n 's:.*<title>\(.*\)</title>.*:\1:p')
 echo "rendered: $title"
-[[ $title =~ ^size\ 820x520\ white\ 0\.([0-9]+)\ colours\ ([0-9,]+)$ ]] || { echo "unexpected: $title"; exit 1; }
+[[ $title =~ ^size\ 900x520\ white\ 0\.([0-9]+)\ colours\ ([0-9,]+)$ ]] || { echo "unexpected: $title"; exit 1; }
 white=${BASH_REMATCH[1]}
 (( 10#$white >= 70 )) || { echo "background is not mostly white"; exit 1; }
 IFS=, read -ra counts <<< "${BASH_REMATCH[2]}"
 for k in "${!counts[@]}"; do
   (( counts[k] >= 20 )) || { echo "colour $k shows in only ${counts[k]} pixels"; exit 1; }
 done
-echo "acceptance.svg renders at 820x520 with all nine colours"
+echo "acceptance.svg renders at 900x520 with the colours of all $count curves"

@@ -390,18 +390,28 @@ TEST_F(SweepProgramTest, BadOptionsNameThemselvesWithStatusTwo) {
   }
 }
 
+// Counts of `text` in `svg`.
+std::size_t occurrences(const std::string& svg, const std::string& text) {
+  std::size_t count = 0;
+  for (std::size_t at = svg.find(text); at != std::string::npos; at = svg.find(text, at + 1)) ++count;
+  return count;
+}
+
 TEST(SweepChartTest, OneLineAndMarkerShapePerTestAndTheSameBytesTwice) {
   acceptance_tally tally = empty_tally(small_plan(3, 0.5, 1.0, 0.25, 10));
   for (std::size_t p = 0; p < 3; ++p) {
     tally.total[p] = 10;
+    tally.sets[p].covering = 10;
+    tally.sets[p].sum = mpq_class(6 + static_cast<long>(p), 1);  // means 0.6, 0.7, 0.8
     for (std::size_t k = 0; k < TEST_COUNT; ++k) tally.accepted[p][k] = 10 - p * (k + 1);
   }
   std::string svg = acceptance_svg(tally, "T & <n>");
   EXPECT_EQ(svg, acceptance_svg(tally, "T & <n>"));
   EXPECT_NE(svg.find("<title>T &amp; &lt;n&gt;</title>"), std::string::npos);
-  std::size_t polylines = 0;
-  for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1)) ++polylines;
-  EXPECT_EQ(polylines, TEST_COUNT);
+  EXPECT_EQ(occurrences(svg, "<polyline"), TEST_COUNT);
+  EXPECT_EQ(occurrences(svg, "stroke-dasharray"), 0u);  // every verdict a proof
+  EXPECT_EQ(occurrences(svg, "stroke-opacity=\"0.6\""), TEST_COUNT);  // the error bars
+  EXPECT_EQ(svg.find("MAXTIME"), std::string::npos);
   std::map<std::string, int> shapes;
   for (std::size_t k = 0; k < TEST_COUNT; ++k) {
     ++shapes[TEST_STYLES[k].marker];
@@ -410,6 +420,22 @@ TEST(SweepChartTest, OneLineAndMarkerShapePerTestAndTheSameBytesTwice) {
   }
   EXPECT_EQ(shapes.size(), TEST_COUNT);
   EXPECT_EQ(svg.find("href"), std::string::npos);  // nothing outside the file
+  // The x axis spans the sets' utilisations, 0.6 to 0.8, not the points.
+  EXPECT_NE(svg.find(">0.6</text>"), std::string::npos);
+  EXPECT_EQ(svg.find(">0.5</text>"), std::string::npos);
+
+  // sim-rm equal to rm-exact everywhere: one curve, both names; with a
+  // point whose runs fell short of the hyperperiod, the simulations say
+  // so, and a curve of simulations alone is dashed.
+  for (std::size_t p = 0; p < 3; ++p) tally.accepted[p][FIRST_SIMULATION] = tally.accepted[p][2];
+  tally.sets[1].covering = 9;
+  svg = acceptance_svg(tally, "T");
+  EXPECT_EQ(occurrences(svg, "<polyline"), TEST_COUNT - 1);
+  EXPECT_NE(svg.find(">rm-exact = sim-rm</text>\n<text x=\"698.00\" y=\"139.50\">(sim-rm up to MAXTIME)</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<title>rm-exact = sim-rm</title>"), std::string::npos);
+  EXPECT_EQ(occurrences(svg, ">(up to MAXTIME)"), POLICY_COUNT - 1 + CRITICAL_COUNT);
+  // Dashed: each curve of simulations alone, in its line and legend entry.
+  EXPECT_EQ(occurrences(svg, "stroke-dasharray"), 2 * (POLICY_COUNT - 1 + CRITICAL_COUNT));
 }
 
 TEST(SweepProgressTest, LinesAndTimes) {

@@ -16,6 +16,9 @@ const pageUrl = 'file://' + path.resolve(pageFile);
 const examplesDir = path.join(sourceDir, 'examples');
 const examples = fs.readdirSync(examplesDir).filter((f) => f.endsWith('.tp')).sort();
 const POLICIES = ['r', 'e', 'l', 'm'];
+// Waits are long: on a machine busy with other builds a page may take a
+// while; only the drawing's speed is measured, against the frame interval.
+const WAIT = 180000;
 
 // What a program writes on standard output, run in the file's folder.
 function programOutput(program, args, dir, input) {
@@ -89,13 +92,15 @@ async function launch() {
     '--disable-component-update', '--disable-sync', '--disable-background-timer-throttling',
     '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows', '--user-data-dir=' + fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-chromium-'))];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: process.env.TICKPLAN_CHROMIUM || '/usr/bin/chromium', headless: true, args });
+  return puppeteer.launch({ executablePath: process.env.TICKPLAN_CHROMIUM || '/usr/bin/chromium', headless: true, args, timeout: WAIT, protocolTimeout: WAIT });
 }
 
 // Opens the page; every request it makes must stay off the network.
 async function openPage(browser, url) {
   const tab = await browser.newPage();
   await tab.setViewport({ width: 1400, height: 900, deviceScaleFactor: 1 });
+  tab.setDefaultTimeout(WAIT);
+  tab.setDefaultNavigationTimeout(WAIT);
   tab.offline = [];
   tab.errors = [];
   tab.on('request', (request) => {
@@ -112,7 +117,7 @@ async function runsDone(tab) {
 
 // Waits until the page has shown a run after `before` runs.
 async function nextRun(tab, before) {
-  await tab.waitForFunction((n) => window.tickplanPage.page.runsDone > n, { timeout: 60000 }, before);
+  await tab.waitForFunction((n) => window.tickplanPage.page.runsDone > n, { timeout: WAIT }, before);
 }
 
 async function openExample(tab, name) {
@@ -137,7 +142,7 @@ async function reportText(tab, policy) {
   await tab.waitForFunction((p) => {
     const r = window.tickplanPage.page.report;
     return r && r.policy === p;
-  }, { timeout: 30000 }, policy);
+  }, { timeout: WAIT }, policy);
   return tab.$eval('#report', (e) => e.textContent);
 }
 
@@ -173,7 +178,7 @@ async function drawn(tab) {
 async function main() {
   const browser = await launch();
   const tab = await openPage(browser);
-  await tab.waitForFunction(() => window.tickplanPage && window.tickplanPage.page.runsDone > 0, { timeout: 60000 });
+  await tab.waitForFunction(() => window.tickplanPage && window.tickplanPage.page.runsDone > 0, { timeout: WAIT });
 
   await check('every example under every policy: the jobs, timeline and events of tickplan-trace, the report of tickplan', async () => {
     for (const example of examples) {
@@ -191,6 +196,50 @@ async function main() {
       }
     }
   }, tab);
+
+  await check(
+      'the analysis panel holds tickplan-analyze --json of every example; a first failure moves the charts to it',
+      async () => {
+        for (const example of examples) {
+          const file = path.join(examplesDir, example);
+          await openExample(tab, example);
+          await tab.waitForFunction(
+              () => window.tickplanPage.page.analysis, {timeout: WAIT});
+          const shown =
+              await tab.evaluate(() => window.tickplanPage.page.analysisText);
+          assert.equal(
+              shown,
+              programOutput(
+                  'tickplan-analyze', ['--json', example], examplesDir)
+                  .toString(),
+              example);
+        }
+        await openExample(tab, 'overload.tp');
+        await tab.waitForFunction(
+            () => window.tickplanPage.page.analysis, {timeout: WAIT});
+        const failure = await tab.evaluate(
+            () => window.tickplanPage.page.analysis.llf.first_failure);
+        const buttons = await tab.$$('#analysis tbody button');
+        assert.equal(
+            buttons.length, 4,
+            'a first failure for each policy of the overload');
+        await buttons[2].click();  // LLF's
+        await drawn(tab);
+        const shownView = await view(tab);
+        assert.ok(
+            shownView.from <= failure.tick && failure.tick < shownView.to,
+            JSON.stringify([shownView, failure]));
+        assert.ok(shownView.to - shownView.from < 61, 'zoomed in on it');
+        const selected =
+            await tab.evaluate(() => window.tickplanPage.page.selected);
+        assert.equal(selected.policy, 'l');
+        assert.match(
+            await tab.$eval('#selected', (e) => e.textContent),
+            new RegExp(
+                'task ' + failure.jobs[0].task + ' .*instance ' +
+                failure.jobs[0].instance + ':'));
+      },
+      tab);
 
   await check('downloads are tickplan-trace\'s and tickplan\'s bytes', async () => {
     const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-downloads-'));
@@ -224,7 +273,7 @@ async function main() {
     await openExample(tab, 'example.tp');
     const refusals = await tab.evaluate(() => window.tickplanPage.page.refusalsDone);
     await setEditorText(tab, lines.join('\n'));
-    await tab.waitForFunction((n) => window.tickplanPage.page.refusalsDone > n, { timeout: 30000 }, refusals);
+    await tab.waitForFunction((n) => window.tickplanPage.page.refusalsDone > n, { timeout: WAIT }, refusals);
     assert.equal(await tab.$eval('#refusal', (e) => e.textContent), traceRefusal(broken));
     assert.equal(await tab.$eval('#gutter .bad', (e) => Number(e.textContent)), bad + 1);
     assert.equal(await tab.$$eval('#chart-list canvas', (c) => c.length), 0);
@@ -238,7 +287,7 @@ async function main() {
     const link = await tab.evaluate(() => location.href);
     const shown = await view(tab);
     const again = await openPage(browser, link);
-    await again.waitForFunction(() => window.tickplanPage.page.runsDone > 0, { timeout: 60000 });
+    await again.waitForFunction(() => window.tickplanPage.page.runsDone > 0, { timeout: WAIT });
     assert.equal(await again.$eval('#text', (e) => e.value), fs.readFileSync(path.join(examplesDir, 'overload.tp'), 'utf8'));
     assert.equal(await again.evaluate(() => window.tickplanPage.page.name), 'overload.tp');
     assert.equal(await again.$eval('#report-policy', (e) => e.value), 'l');
@@ -247,7 +296,7 @@ async function main() {
     await again.close();
     for (const fragment of ['#set=%%%', '#set=_w', '#name=a&policy=e', '#set=QQ&policy=x']) {
       const refused = await openPage(browser, pageUrl + fragment);
-      await refused.waitForFunction(() => document.getElementById('refusal').textContent !== '', { timeout: 30000 });
+      await refused.waitForFunction(() => document.getElementById('refusal').textContent !== '', { timeout: WAIT });
       assert.match(await refused.$eval('#refusal', (e) => e.textContent), /^The link does not hold a task set/, fragment);
       assert.equal(await refused.evaluate(() => window.tickplanPage.page.runsDone), 0, fragment);
       await refused.close();
@@ -399,12 +448,14 @@ async function main() {
 
   await check('the screenshot in docs/ is current', async () => {
     const shot = await openPage(browser);
-    await shot.waitForFunction(() => window.tickplanPage.page.runsDone > 0, { timeout: 60000 });
+    await shot.waitForFunction(() => window.tickplanPage.page.runsDone > 0, { timeout: WAIT });
     await openExample(shot, 'overload.tp');
+    await shot.waitForFunction(
+        () => window.tickplanPage.page.analysis, {timeout: WAIT});
     // The measured time of the run changes from run to run.
     await shot.$eval('#status', (e) => { e.textContent = ''; });
     await drawn(shot);
-    const png = await shot.screenshot();
+    const png = await shot.screenshot({fullPage: true});
     const target = path.join(sourceDir, 'docs', 'web.png');
     if (updateDocs) fs.writeFileSync(target, png);
     const same = await shot.evaluate(async (a, b) => {

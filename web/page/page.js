@@ -255,6 +255,116 @@ async function run() {
   page.report = null;
   if ($('report-panel').open) showReport();
   storeInFragment();
+  showAnalysis(mine);
+}
+
+// ---- the analysis -----------------------------------------------------
+
+const ANALYSIS_POLICIES =
+    [['rm', 'r'], ['edf', 'e'], ['llf', 'l'], ['muf', 'm']];
+
+// Asks for the analysis of the shown set and lays it out: each policy's
+// verdict, its response times and its first failure, which moves the
+// charts to its tick when clicked.
+async function showAnalysis(mine) {
+  page.analysis = null;
+  $('analysis').textContent = 'Analysing…';
+  const answer = await ask({kind: 'analysis'});
+  if (mine !== runNumber) return;
+  if (answer.refused) {
+    $('analysis').textContent = answer.refused.message;
+    return;
+  }
+  page.analysisText = answer.analysis;
+  page.analysis = JSON.parse(answer.analysis);
+  const a = page.analysis;
+  const box = $('analysis');
+  box.textContent = '';
+  const head = document.createElement('p');
+  head.textContent = 'Utilisation ' + a.utilisation + ', hyperperiod ' +
+      a.hyperperiod +
+      (a.covers_hyperperiod ? ' (MAXTIME covers it)' : ' (beyond MAXTIME)');
+  box.append(head);
+  const table = document.createElement('table');
+  table.innerHTML =
+      '<thead><tr><th scope="col">Policy</th><th scope="col">Verdict</th><th scope="col">Response times</th><th scope="col">First failure</th></tr></thead>';
+  const body = document.createElement('tbody');
+  for (const [key, letter] of ANALYSIS_POLICIES) {
+    const verdict = a[key];
+    if (!verdict) continue;
+    const row = document.createElement('tr');
+    const name = document.createElement('th');
+    name.scope = 'row';
+    name.textContent = POLICIES.find((p) => p.letter === letter).name;
+    const said = document.createElement('td');
+    said.textContent =
+        (verdict.schedulable ? 'schedulable' : 'not schedulable') +
+        (verdict.verdict ?
+             ' (the set ' + verdict.verdict + ' schedulable by the tests)' :
+             '') +
+        (verdict.decided_by ? ', decided by the ' + verdict.decided_by : '');
+    const times = document.createElement('td');
+    times.textContent =
+        verdict.response_times ? responseText(verdict.response_times) : '—';
+    const failure = document.createElement('td');
+    if (verdict.first_failure) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      const f = verdict.first_failure;
+      button.textContent =
+          'tick ' + f.tick + (f.tasks ? ', task ' + f.tasks.join(', ') : '');
+      button.setAttribute(
+          'aria-label',
+          'Show the first failure under ' + name.textContent + ' at tick ' +
+              f.tick);
+      button.onclick = () => showFailure(letter, f);
+      failure.append(button);
+    } else {
+      failure.textContent = 'none';
+    }
+    row.append(name, said, times, failure);
+    body.append(row);
+  }
+  table.append(body);
+  box.append(table);
+}
+
+// A task's response time, and the iterations that found it when the
+// analysis gives them.
+function responseText(times) {
+  return Object.entries(times)
+      .map(([task, value]) => {
+        if (value === null || typeof value !== 'object')
+          return task + ': ' + (value === null ? '—' : value);
+        const parts = Object.entries(value).map(
+            ([k, v]) => k + ' ' + (Array.isArray(v) ? v.join(' → ') : v));
+        return task + ': ' + parts.join(', ');
+      })
+      .join('; ');
+}
+
+// Moves the charts to the failure's tick and selects its first job.
+function showFailure(letter, failure) {
+  const span = Math.min(
+      page.view.to - page.view.from, Math.max(20, (page.maxTime + 1) / 20));
+  setView(failure.tick - span / 2, failure.tick + span / 2);
+  const run = page.runs[letter];
+  const wanted = failure.jobs && failure.jobs[0];
+  const letterOf = wanted ? wanted.task : failure.tasks && failure.tasks[0];
+  const lane = run.lanes.find((l) => l.task.letter === letterOf);
+  if (!lane) return;
+  const instance = wanted ? wanted.instance : null;
+  let at = -1;
+  for (const place of lane.jobs) {
+    const matches = instance !== null ?
+        run.jobs[place + J_INSTANCE] === instance :
+        run.jobs[place + J_DEADLINE] === failure.tick;
+    if (matches) {
+      at = place;
+      break;
+    }
+  }
+  if (at >= 0) selectJob(letter, at);
 }
 
 function refuse(refusal) {

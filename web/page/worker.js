@@ -65,6 +65,11 @@ function handle(request) {
     const status = call('tp_report', ['number'], [code(request.policy)]);
     return { report: text(), bytes: bytes(), status };
   }
+  if (request.kind === 'analysis') {
+    const status = call('tp_analysis', [], []);
+    return status === 0 ? {analysis: text()} :
+                          {refused: {message: text(), line: 0}};
+  }
   if (request.kind === 'document') {
     call('tp_simulate', ['number'], [code(request.policy)]);
     call('tp_document', ['number'], [code(request.format)]);
