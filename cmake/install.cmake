@@ -53,7 +53,7 @@ foreach(program IN LISTS tickplan_programs)
 endforeach()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-        FILES_MATCHING PATTERN "*.tp")
+        FILES_MATCHING PATTERN "*.tp" PATTERN "*.ipynb")
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The licence goes in as it is and as the copyright file that a Debian

@@ -24,7 +24,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
+# The Python module runs on the interpreter it was built for; pandas gives
+# its data frames.
+if(TICKPLAN_PYTHON_BUILT)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS
+      "bash-completion, python3 (>= ${TICKPLAN_PYTHON_VERSION}), python3 (<< ${TICKPLAN_PYTHON_VERSION}.99), python3-pandas")
+else()
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The shared libraries that the programs link (libc, the C++ runtime and
 # whatever a companion adds) are declared as dpkg-shlibdeps finds them.

@@ -44,7 +44,7 @@ struct rm_analysis {
   bool schedulable;            ///< every response time within its period
   std::optional<failure_point> first_failure;  ///< within MAXTIME
   std::vector<task_margin> margins;  ///< file order, by exact analysis
-  scaling_factor scaling;
+  scaling_factor scaling;      ///< by the exact test at scheduling points
 };
 
 /// Earliest Deadline First: exact by utilisation and the demand bound.
@@ -52,7 +52,7 @@ struct edf_analysis {
   bool schedulable;
   std::optional<int16_t> first_failure;  ///< within MAXTIME
   std::vector<task_margin> margins;      ///< file order; LLF's as well
-  scaling_factor scaling;
+  scaling_factor scaling;      ///< 1 over the utilisation
 };
 
 /// Maximum Urgency First's critical set, as tickplan -m takes it.
@@ -62,7 +62,7 @@ struct muf_analysis {
   fraction critical_utilisation;
   bool critical_fits;          ///< exact critical utilisation at most 1
   std::string exact_critical_set;  ///< what exact sums would have taken
-  laxity_analysis verdict;
+  laxity_analysis verdict;     ///< decided by a run, or as far as known
   /// File order: the critical set's tasks' margins, keeping the critical
   /// set as it is; the other tasks take no part.
   std::vector<task_margin> margins;
@@ -76,8 +76,8 @@ struct set_analysis {
   bool covers_hyperperiod;                  ///< MAXTIME >= hyperperiod: the deadlines at tick H are checked too
   rm_analysis rm;
   edf_analysis edf;
-  bool llf_schedulable;
-  laxity_analysis llf;
+  bool llf_schedulable;        ///< the verdict of `llf`
+  laxity_analysis llf;         ///< decided by a run or by the utilisation
   muf_analysis muf;
 };
 

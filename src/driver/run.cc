@@ -70,12 +70,17 @@ int guarded(Body body) {
   return status == 0 ? finish_output(0) : status;
 }
 
+// The line that opens every run's report once the policy is known.
+void print_initializing() {
+  out_printf("\n\nInitializing program data structures...\n");
+}
+
 }  // namespace
 
 void init_run(int argc, char** argv) {
   if (argc < 3 || argv[1][0] != '-') fail("%s", tickplan_usage());
   choose_policy(argv[1]);
-  out_printf("\n\nInitializing program data structures...\n");
+  print_initializing();
 
   load_task_set(argv[2]);
   check_loaded_set();
@@ -97,6 +102,20 @@ int run_program(int argc, char** argv, const run_streams& streams) {
   begin_run(streams);
   return guarded([&] {
     init_run(argc, argv);
+    run_loaded_set(text_report_hooks, nullptr);
+  });
+}
+
+int run_program_on_set(const task_set& set, const char* file_name,
+                       char policy_letter, const run_streams& streams) {
+  begin_run(streams);
+  return guarded([&] {
+    const char option[3] = {'-', policy_letter, '\0'};
+    choose_policy(option);
+    print_initializing();
+    install_task_set(set);
+    confirm_loaded(file_name);
+    check_loaded_set();
     run_loaded_set(text_report_hooks, nullptr);
   });
 }

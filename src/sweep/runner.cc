@@ -37,23 +37,6 @@ struct block {
   std::string fault_message;
 };
 
-// The row of the set at `position` in the shard, decided.
-set_row make_row(const sweep_plan& plan, const std::vector<double>& points,
-                 set_decider decide, uint64_t position) {
-  uint64_t global = plan.shard.index + position * plan.shard.count;
-  set_row row;
-  row.point = global / plan.sets;
-  row.index = global % plan.sets + 1;
-  row.utilisation = points[row.point];
-  gen_options options = sweep_set_options(plan, row.utilisation, row.point, row.index);
-  row.seed = options.seed;
-  row.n = options.n;
-  gen_outcome made = generate_set(options);
-  if (made.status != 0) throw sweep_fault{made.status, "tickplan-sweep: " + made.message + "\n"};
-  row.redrawn = made.made.redrawn;
-  row.verdict = decide(made.made.set);
-  return row;
-}
 
 // What a thread's fail path writes, kept apart so that only the first
 // fault's message is printed, by the caller.
@@ -130,6 +113,24 @@ unsigned start_helpers(block& b, unsigned wanted, int limit, std::vector<std::th
 }
 
 }  // namespace
+
+set_row make_row(const sweep_plan& plan, const std::vector<double>& points, set_decider decide, uint64_t position,
+                 task_set* made_set) {
+  uint64_t global = plan.shard.index + position * plan.shard.count;
+  set_row row;
+  row.point = global / plan.sets;
+  row.index = global % plan.sets + 1;
+  row.utilisation = points[row.point];
+  gen_options options = sweep_set_options(plan, row.utilisation, row.point, row.index);
+  row.seed = options.seed;
+  row.n = options.n;
+  gen_outcome made = generate_set(options);
+  if (made.status != 0) throw sweep_fault{made.status, "tickplan-sweep: " + made.message + "\n"};
+  row.redrawn = made.made.redrawn;
+  row.verdict = decide(made.made.set);
+  if (made_set != nullptr) *made_set = std::move(made.made.set);
+  return row;
+}
 
 bool run_sweep(const sweep_plan& plan, set_decider decide, const sweep_control& control,
                std::FILE* err, const row_sink& sink, const progress_sink& progress) {

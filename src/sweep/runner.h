@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sweep/plan.h"
 #include "sweep/verdicts.h"
@@ -47,6 +48,13 @@ struct sweep_fault {
   int status;           ///< the run_exit's status
   std::string message;  ///< what the failing thread's fail path wrote
 };
+
+/// The row of the set at `position` in the plan's shard, its utilisation
+/// taken from `points` by its point number, decided; the set itself is
+/// kept in `made_set` when that is not null. Throws a sweep_fault when the
+/// set cannot be made.
+set_row make_row(const sweep_plan& plan, const std::vector<double>& points, set_decider decide, uint64_t position,
+                 task_set* made_set = nullptr);
 
 /// Makes and decides every set of the plan's shard from `control.start`
 /// on, on up to `control.threads` threads, and gives each row to `sink` in

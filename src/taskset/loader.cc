@@ -88,6 +88,10 @@ void load_task_set(const char* file_name) {
   // A stream that cannot be had for want of memory is not a missing file.
   if (file == nullptr && errno == ENOMEM) fail_out_of_memory();
   if (file == nullptr) fail("Can't open configuration file %s\n", file_name);
+  load_task_stream(file, file_name);
+}
+
+void load_task_stream(std::FILE* file, const char* file_name) {
   scan_open(file, file_name);
 
   if (read_line() && !same_upper(line_text(), HEADER)) {
@@ -118,6 +122,10 @@ void load_task_set(const char* file_name) {
 
   expect_keyword("end", ".");
   scan_close();
+  confirm_loaded(file_name);
+}
+
+void confirm_loaded(const char* file_name) {
   out_printf("\nCONFIGURATION FILE: %s\n", file_name);
 }
 
@@ -174,16 +182,32 @@ std::vector<int> loaded_task_lines() {
   return lines;
 }
 
-task_set read_task_set(const char* file_name, std::FILE* err) {
+namespace {
+
+// Loads through `load` on a fresh run that prints nothing, checks the set
+// and returns it; the scanner's stream is closed on every ending.
+template <typename Load>
+task_set read_checked(std::FILE* err, Load load) {
   begin_run({nullptr, err, nullptr});
   try {
-    load_task_set(file_name);
+    load();
   } catch (const run_exit&) {
     scan_close();
     throw;
   }
   check_loaded_set();
   return loaded_task_set();
+}
+
+}  // namespace
+
+task_set read_task_set(const char* file_name, std::FILE* err) {
+  return read_checked(err, [&] { load_task_set(file_name); });
+}
+
+task_set read_task_stream(std::FILE* file, const char* file_name,
+                          std::FILE* err) {
+  return read_checked(err, [&] { load_task_stream(file, file_name); });
 }
 
 }  // namespace tickplan

@@ -14,6 +14,13 @@ namespace tickplan {
 /// confirms it on the output stream; ends the run on every fault it finds.
 void load_task_set(const char* file_name);
 
+/// Reads the open stream as the task-set file `file_name` (the name its
+/// messages show) into the run state; closes it.
+void load_task_stream(std::FILE* file, const char* file_name);
+
+/// Prints the line that confirms a loaded file.
+void confirm_loaded(const char* file_name);
+
 /// Ends the run unless the loaded set has a task, a MAXTIME in range and
 /// every deadline within the 16-bit time range, as a run needs.
 void check_loaded_set();
@@ -33,6 +40,11 @@ std::vector<int> loaded_task_lines();
 /// same messages in the same order), printing nothing on standard output;
 /// ends through the fail path, with the message on `err`, on every fault.
 task_set read_task_set(const char* file_name, std::FILE* err = stderr);
+
+/// Reads and checks an open stream as `read_task_set` reads a file of that
+/// name (which the messages show); closes the stream.
+task_set read_task_stream(std::FILE* file, const char* file_name,
+                          std::FILE* err);
 
 }  // namespace tickplan
 

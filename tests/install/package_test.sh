@@ -51,6 +51,9 @@ step "build" cmake --build "$build"
 step "install" cmake --install "$build" --prefix "$prefix"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+python_dir=$(sed -n 's/^TICKPLAN_PYTHON_INSTALL_DIR:STRING=//p' "$build/CMakeCache.txt")
+[ -d "$build/python/tickplan" ] || python_dir=""
+
 [ -n "$version" ] || fail "no project version in the build's cache"
 programs=$(cd "$build" && find . -maxdepth 1 -type f -executable -name 'tickplan*' -printf '%f\n' | sort)
 grep -qx tickplan <<<"$programs" || fail "the build made no tickplan"
@@ -66,7 +69,12 @@ grep -qx tickplan <<<"$programs" || fail "the build made no tickplan"
   echo share/doc/tickplan/README.md
   echo share/doc/tickplan/LICENSE
   echo share/doc/tickplan/copyright
-  (cd "$src/examples" && find . -name '*.tp' -printf 'share/doc/tickplan/examples/%P\n')
+  (cd "$src/examples" && find . \( -name '*.tp' -o -name '*.ipynb' \) -printf 'share/doc/tickplan/examples/%P\n')
+  # The Python package, where the build made its extension.
+  if [ -n "$python_dir" ]; then
+    (cd "$src/python/tickplan" && find . -maxdepth 1 -type f \( -name '*.py' -o -name '*.pyi' -o -name py.typed \) -printf "$python_dir/tickplan/%P\n")
+    (cd "$build/python/tickplan" && find . -maxdepth 1 -name '_core*.so' -printf "$python_dir/tickplan/%P\n")
+  fi
 } | sort >"$scratch/expected.list"
 (cd "$prefix" && find . -type f -printf '%P\n' | sort) >"$scratch/installed.list"
 diff -u "$scratch/expected.list" "$scratch/installed.list" >&2 ||
@@ -142,6 +150,18 @@ for program in $programs; do
   [ "$program" = tickplan ] && continue
   "$root/usr/bin/$program" --version >/dev/null 2>&1 || fail "the installed $program --version fails"
 done
+
+# The packaged Python module imports and runs the installed example.
+if [ -n "$python_dir" ]; then
+  python=$(sed -n 's/^Python_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  PYTHONPATH=$root/usr/$python_dir "$python" -c '
+import sys, tickplan
+assert tickplan.__file__.startswith(sys.argv[1]), tickplan.__file__
+ts = tickplan.read(sys.argv[2])
+sys.stdout.write(ts.simulate("e").report())' "$root/usr/$python_dir" "$example" >"$scratch/python.out" ||
+    fail "the packaged Python module does not run"
+  cmp -s "$scratch/python.out" "$scratch/reference.out" || fail "the packaged Python module reports otherwise"
+fi
 
 if [ "${TICKPLAN_TEST_DPKG_INSTALL:-0}" = 1 ]; then
   [ "$(id -u)" = 0 ] || fail "dpkg -i needs root"

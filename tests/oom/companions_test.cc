@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,8 +42,10 @@ namespace fs = std::filesystem;
 using entry = std::function<int(int, char**, std::FILE*, std::FILE*)>;
 
 // Every N up to this one is tried; after it, about as many again in all.
-constexpr long EVERY_UP_TO = 400;
-constexpr long SAMPLES_AFTER = 400;
+// A sanitizer's process costs far more to fork, and counts only
+// operator new.
+constexpr long EVERY_UP_TO = TICKPLAN_OOM_SANITIZED ? 150 : 400;
+constexpr long SAMPLES_AFTER = TICKPLAN_OOM_SANITIZED ? 100 : 400;
 
 // One command line of a companion; "@" in a word stands for the run's own
 // empty output directory, "%" for the shared fixtures directory.
@@ -152,6 +155,9 @@ class CompanionsOutOfMemory : public ::testing::Test {
       try {
         status =
             what.main(static_cast<int>(words.size()), argv.data(), out, err);
+      } catch (const std::exception& e) {
+        std::fprintf(err, "escaped: %s\n", e.what());
+        std::abort();
       } catch (...) {
         std::abort();
       }

@@ -342,6 +342,26 @@ async function main() {
     assert.deepEqual(wrong, []);
   }, tab);
 
+  await check('hovering a box shows its job; clicking a miss selects the missed job', async () => {
+    await openExample(tab, 'overload.tp');
+    await tab.click('#zoom-all');
+    await drawn(tab);
+    const run = JSON.parse(traceOutput(['-r', '--format', 'json'], path.join(examplesDir, 'overload.tp')).toString());
+    const miss = run.events.find((e) => e.kind === 'failure');
+    const lane = run.tasks.findIndex((t) => t.letter === miss.task);
+    const layout = await tab.evaluate(() => window.tickplanPage.layout);
+    const box = await (await tab.$('#chart-r')).boundingBox();
+    const ppt = (box.width - layout.left - layout.right) / (run.max_time + 1);
+    const y = box.y + layout.pad + lane * (layout.laneHeight + layout.laneGap) + layout.laneHeight / 2;
+    const job = run.jobs.find((j) => j.task === miss.task && j.instance === miss.instance);
+    await tab.mouse.move(box.x + layout.left + (job.start + 0.5) * ppt, y);
+    assert.match(await tab.$eval('#hover', (e) => e.textContent), new RegExp('^task ' + job.task + ' .*instance ' + job.instance + ': release ' + job.release + ', deadline ' + job.deadline));
+    await tab.mouse.click(box.x + layout.left + miss.tick * ppt + 1, y);
+    const selected = await tab.evaluate(() => window.tickplanPage.page.selected);
+    assert.equal(selected.policy, 'r');
+    assert.match(await tab.$eval('#selected', (e) => e.textContent), new RegExp('Rate Monotonic.*task ' + job.task + ' .*instance ' + job.instance + ':.*missed'));
+  }, tab);
+
   await check('zoom and pan move the axis as asked and no labels overlap; the 24-task overload stays responsive', async () => {
     const file = path.join(sourceDir, 'bench', 'overloaded-24.tp');
     const before = await runsDone(tab);

@@ -781,8 +781,11 @@ function hover(event) {
 
 // A click within a few pixels of a miss selects the missed job.
 function click(event) {
-  if (event.target.tagName !== 'CANVAS') return;
-  const point = pointAt(event.target, event.clientX, event.clientY);
+  // The charts hold the pointer while it is down, so the release's target
+  // is the charts' box: the canvas is the one under the point.
+  const canvas = document.elementFromPoint(event.clientX, event.clientY);
+  if (!canvas || canvas.tagName !== 'CANVAS' || !canvas.dataset.policy) return;
+  const point = pointAt(canvas, event.clientX, event.clientY);
   if (!point) return;
   const misses = point.lane.misses;
   let best = -1;

@@ -1,0 +1,645 @@
+"""tickplan from Python: the simulator's exact engine, one import away.
+
+Read or build a task set, run it under a policy, analyse it exactly,
+generate random sets and sweep them, with the same results, bytes and
+messages as the programs tickplan, tickplan-trace, tickplan-analyze,
+tickplan-gen and tickplan-sweep::
+
+    import tickplan
+    ts = tickplan.read("examples/example.tp")
+    run = ts.simulate("edf")
+    print(run.report())
+    ts.analyze()["edf"]["schedulable"]
+    tickplan.sweep(8, [0.5, 0.9], 100, tests=["sim-edf"])
+
+The simulation, the analysis and the built-in tests of a sweep run
+without holding the interpreter's lock, so Python threads run them in
+parallel.
+"""
+
+from __future__ import annotations
+
+import dataclasses
+import fractions
+import json
+import math
+import os
+import re
+from typing import Any, Callable, Iterable, Mapping, Sequence
+
+from . import _core
+
+__all__ = [
+    "Event",
+    "Job",
+    "Run",
+    "Task",
+    "TaskSet",
+    "TaskSetError",
+    "analyze",
+    "generate",
+    "parse",
+    "read",
+    "sweep",
+]
+
+__version__ = _core.version
+
+TaskSetError = _core.TaskSetError
+TaskSetError.__doc__ = (
+    "A task set that tickplan refuses. str(error) is tickplan's message, "
+    "byte for byte (bytes that are not UTF-8 kept as surrogate escapes). "
+    "A subclass of ValueError."
+)
+
+_INT16 = (-32768, 32767)
+_POLICIES = {
+    "r": "r", "rm": "r", "rate-monotonic": "r",
+    "e": "e", "edf": "e", "earliest-deadline-first": "e",
+    "l": "l", "llf": "l", "least-laxity-first": "l",
+    "m": "m", "muf": "m", "maximum-urgency-first": "m",
+}
+POLICIES = ("r", "e", "l", "m")
+"""The policy letters: Rate Monotonic, EDF, LLF and MUF."""
+
+
+def _policy_letter(policy: object) -> str:
+    if not isinstance(policy, str):
+        raise TypeError(f"policy: expected a policy letter or name (str), not {type(policy).__name__}")
+    letter = _POLICIES.get(policy.strip().lower())
+    if letter is None:
+        raise ValueError(f"policy: {policy!r} is no policy: use r, e, l or m (rm, edf, llf, muf), either case")
+    return letter
+
+
+def _whole(value: object, argument: str, low: int = _INT16[0], high: int = _INT16[1]) -> int:
+    if isinstance(value, bool) or not isinstance(value, int):
+        if hasattr(value, "__index__") and not isinstance(value, bool):
+            value = value.__index__()  # numpy integers
+        else:
+            raise TypeError(f"{argument}: expected an int, not {type(value).__name__}")
+    if not low <= value <= high:
+        raise ValueError(f"{argument}: {value} is out of range ({low} to {high})")
+    return value
+
+
+def _text(value: object, argument: str) -> str:
+    if not isinstance(value, str):
+        raise TypeError(f"{argument}: expected a str, not {type(value).__name__}")
+    if "\0" in value:
+        raise ValueError(f"{argument}: {value!r} holds a null character")
+    return value
+
+
+@dataclasses.dataclass(frozen=True)
+class Task:
+    """One periodic task as a task-set file declares it.
+
+    name: up to 50 characters; period and exec_time: ticks (the reader
+    takes 0 <= period and 1 <= exec_time <= period); high: whether it is
+    declared HIGH (critical, for Maximum Urgency First).
+    """
+
+    name: str
+    period: int
+    exec_time: int
+    high: bool = False
+
+
+@dataclasses.dataclass(frozen=True, slots=True)
+class Job:
+    """One instance of a task in a run: the columns of tickplan-trace --format csv.
+
+    Ticks that do not apply (a job that never started or never finished,
+    one never lost) are None. outcome is "met", "missed" or "pending".
+    """
+
+    task: str
+    name: str
+    instance: int
+    release: int
+    deadline: int
+    start: int | None
+    finish: int | None
+    response: int | None
+    executed: int
+    preemptions: int
+    outcome: str
+    lost_at: int | None
+
+
+@dataclasses.dataclass(frozen=True, slots=True)
+class Event:
+    """One event of a run, in the order the run produced it.
+
+    kind is "release", "completion", "failure" (a "Deadline Failure" line)
+    or "lost" (a "will lose its deadline" line); deadline is the
+    instance's deadline.
+    """
+
+    tick: int
+    kind: str
+    task: str
+    instance: int
+    deadline: int
+
+
+class TaskSet:
+    """A task set checked by tickplan's reader.
+
+    TaskSet(name, max_time, tasks=[Task(...), ...], file_name=None) builds
+    one in code; read() and parse() take one from a file or its text. A set
+    that tickplan refuses raises TaskSetError with tickplan's message.
+    file_name is what tickplan's messages and report show as the file's
+    name: the path given to read(), the name given to parse(), and for a
+    set built in code file_name, or else its name.
+
+    Sets are immutable; tasks keeps them in file order, task "a" first.
+    """
+
+    __slots__ = ("_core", "_tasks")
+
+    def __init__(self, name: str, max_time: int, tasks: Iterable[Task] = (), file_name: str | None = None):
+        name = _text(name, "name")
+        max_time = _whole(max_time, "max_time")
+        file_name = name if file_name is None else _text(file_name, "file_name")
+        if isinstance(tasks, (str, bytes)) or not isinstance(tasks, Iterable):
+            raise TypeError(f"tasks: expected a sequence of tickplan.Task, not {type(tasks).__name__}")
+        rows = []
+        for i, t in enumerate(tasks):
+            where = f"tasks[{i}]"
+            if not isinstance(t, Task):
+                raise TypeError(f"{where}: expected a tickplan.Task, not {type(t).__name__}")
+            if not isinstance(t.high, bool):
+                raise TypeError(f"{where}.high: expected a bool, not {type(t.high).__name__}")
+            rows.append((_text(t.name, where + ".name"), _whole(t.period, where + ".period"),
+                         _whole(t.exec_time, where + ".exec_time"), t.high))
+        try:
+            core = _core.build(name, max_time, rows, file_name)
+        except TaskSetError as error:
+            error.add_note(_which_value(name, max_time, rows))
+            raise
+        except ValueError as error:
+            raise ValueError(f"name or tasks: {error}") from None
+        self._init(core)
+
+    def _init(self, core: Any) -> None:
+        self._core = core
+        self._tasks = tuple(Task(n, p, e, h) for n, p, e, h in core.tasks())
+
+    @classmethod
+    def _of(cls, core: Any) -> "TaskSet":
+        ts = cls.__new__(cls)
+        ts._init(core)
+        return ts
+
+    @property
+    def name(self) -> str:
+        """The set's name, as its "test set:" line gives it."""
+        return self._core.name
+
+    @property
+    def max_time(self) -> int:
+        """MAXTIME: the last tick a run simulates."""
+        return self._core.max_time
+
+    @property
+    def tasks(self) -> tuple[Task, ...]:
+        """The tasks in file order; task letter "a" is the first."""
+        return self._tasks
+
+    @property
+    def file_name(self) -> str:
+        """The name tickplan shows for the set's file."""
+        return self._core.file_name
+
+    def text(self) -> str:
+        """The text of a task-set file that tickplan reads back to this set.
+
+        A set read, parsed or generated gives its file's exact text (bytes
+        that are not UTF-8 as surrogate escapes); one built in code, the
+        file tickplan-gen would write for it, without the comment.
+        """
+        return self._core.text()
+
+    def simulate(self, policy: str) -> "Run":
+        """Runs the set under the policy and returns the Run.
+
+        policy: "r", "e", "l" or "m", or "rm", "edf", "llf", "muf", either
+        case. Under MUF a HIGH task that does not fit in the critical set
+        runs on, as after an answer of y to tickplan's question. The run
+        does not hold the interpreter's lock.
+        """
+        letter = _policy_letter(policy)
+        return Run(self, _core.simulate(self._core, letter))
+
+    def analyze(self) -> dict:
+        """What tickplan-analyze --json prints for the set, as Python values.
+
+        Fractions ("p/q" in the JSON) are fractions.Fraction; everything
+        else is as json.loads reads it. The analysis does not hold the
+        interpreter's lock.
+        """
+        return _fractions_in(json.loads(_core.analysis_json(self._core)))
+
+    def __eq__(self, other: object) -> bool:
+        if not isinstance(other, TaskSet):
+            return NotImplemented
+        return (self.name, self.max_time, self.tasks) == (other.name, other.max_time, other.tasks)
+
+    def __hash__(self) -> int:
+        return hash((self.name, self.max_time, self.tasks))
+
+    def __repr__(self) -> str:
+        return f"TaskSet({self.name!r}, {self.max_time}, tasks=[{', '.join(map(repr, self.tasks))}])"
+
+
+def _which_value(name: str, max_time: int, rows: list) -> str:
+    """A note on which argument tickplan's message speaks of."""
+    if len(name.encode("utf-8", "surrogateescape")) > 50:
+        return "in argument name: longer than 50 characters"
+    for i, (task_name, period, exec_time, _) in enumerate(rows):
+        if len(task_name.encode("utf-8", "surrogateescape")) > 50:
+            return f"in argument tasks[{i}].name: longer than 50 characters"
+        if not (period >= 0 and 1 <= exec_time <= period):
+            return f"in argument tasks[{i}]: period {period}, exec_time {exec_time}; needs 1 <= exec_time <= period"
+    if not rows:
+        return "in argument tasks: no task"
+    if len(rows) > 24:
+        return "in argument tasks: more than 24 tasks"
+    if not 0 <= max_time <= 32766:
+        return f"in argument max_time: {max_time}"
+    return "in argument tasks or max_time: a deadline beyond tick 32767"
+
+
+_FRACTION = re.compile(r"-?[0-9]+/[0-9]+")
+_NAME_KEYS = {"set", "name", "letter"}
+
+
+def _fractions_in(value: Any, key: str | None = None) -> Any:
+    """The JSON value with every "p/q" text as a Fraction, names left alone."""
+    if isinstance(value, dict):
+        return {k: _fractions_in(v, k) for k, v in value.items()}
+    if isinstance(value, list):
+        return [_fractions_in(v, key) for v in value]
+    if isinstance(value, str) and key not in _NAME_KEYS and _FRACTION.fullmatch(value):
+        return fractions.Fraction(value)
+    return value
+
+
+def read(path: str | os.PathLike) -> TaskSet:
+    """Reads and checks a task-set file as tickplan does.
+
+    Raises TaskSetError with tickplan's message (naming the path as given)
+    for a file tickplan refuses, or one it cannot open.
+    """
+    if not isinstance(path, (str, os.PathLike)):
+        raise TypeError(f"path: expected a str or path, not {type(path).__name__}")
+    path = os.fspath(path)
+    if not isinstance(path, str):
+        path = os.fsdecode(path)
+    return TaskSet._of(_core.read(_text(path, "path")))
+
+
+def parse(text: str | bytes, name: str = "untitled.tp") -> TaskSet:
+    """Reads and checks the text of a task-set file as tickplan reads a file named name.
+
+    A refused text raises TaskSetError with the message tickplan gives for
+    a file of that name; the set's file_name is name.
+    """
+    if not isinstance(text, (str, bytes)):
+        raise TypeError(f"text: expected a str or bytes, not {type(text).__name__}")
+    return TaskSet._of(_core.parse(text, _text(name, "name")))
+
+
+def analyze(task_set: TaskSet) -> dict:
+    """task_set.analyze(): what tickplan-analyze --json prints, as Python values."""
+    if not isinstance(task_set, TaskSet):
+        raise TypeError(f"task_set: expected a tickplan.TaskSet, not {type(task_set).__name__}")
+    return task_set.analyze()
+
+
+class Run:
+    """One run of a task set under a policy.
+
+    timeline: the holder of each tick from 0 to MAXTIME, a task letter or
+    "Z" for the idle task. jobs and events are built on first access; the
+    frames come from the run's columns without building them.
+    """
+
+    __slots__ = ("task_set", "_core", "_jobs", "_events")
+
+    def __init__(self, task_set: TaskSet, core: Any):
+        self.task_set = task_set
+        self._core = core
+        self._jobs = None
+        self._events = None
+
+    @property
+    def policy(self) -> str:
+        """The policy letter, lower case."""
+        return self._core.policy
+
+    @property
+    def timeline(self) -> str:
+        """The holder of each tick from 0 to MAXTIME, "Z" for idle."""
+        return self._core.timeline
+
+    @property
+    def context_switches(self) -> int:
+        """The count tickplan prints as "N context switches"."""
+        return self._core.context_switches
+
+    @property
+    def failures(self) -> int:
+        """How many "Deadline Failure" lines tickplan prints."""
+        return self._core.failures
+
+    @property
+    def lost(self) -> int:
+        """How many "will lose its deadline" lines tickplan prints."""
+        return self._core.lost
+
+    @property
+    def critical_set(self) -> str:
+        """Under MUF, the letters of the critical set; empty otherwise."""
+        return self._core.critical_set
+
+    @property
+    def rejected(self) -> str:
+        """Under MUF, the HIGH tasks that did not fit; empty otherwise."""
+        return self._core.rejected
+
+    @property
+    def jobs(self) -> list[Job]:
+        """Every job in order of release, then letter, as tickplan-trace --format csv lists them."""
+        if self._jobs is None:
+            self._jobs = [Job(*row) for row in self._core.job_rows()]
+        return self._jobs
+
+    @property
+    def events(self) -> list[Event]:
+        """Every release, completion, failure and lost event, in order."""
+        if self._events is None:
+            self._events = [Event(*row) for row in self._core.event_rows()]
+        return self._events
+
+    def report(self, continue_anyway: bool | Sequence[bool] = True) -> str:
+        """What tickplan prints for this set and policy, byte for byte.
+
+        continue_anyway answers MUF's question "Continue anyway?", asked
+        after each HIGH task that does not fit: True as y (the run goes
+        on), False as n (the report ends at the question), or a sequence
+        of answers to the questions in turn, questions beyond it going on
+        as at the end of tickplan's input. The file name shown is the set's
+        file_name. Bytes that are not UTF-8 are surrogate escapes.
+        """
+        if isinstance(continue_anyway, bool):
+            answers = [continue_anyway]
+        elif isinstance(continue_anyway, Sequence) and all(isinstance(a, bool) for a in continue_anyway):
+            answers = list(continue_anyway)
+        else:
+            raise TypeError(f"continue_anyway: expected a bool or a sequence of bools, not {type(continue_anyway).__name__}")
+        typed = "".join("y\n" if a else "n\n" for a in answers)
+        return _core.report(self.task_set._core, self.policy, typed)
+
+    def svg(self, start: int = 0, end: int | None = None, width: int = 1600) -> str:
+        """The picture tickplan-trace draws of the run, as an SVG document.
+
+        start and end: the first and last tick drawn (tickplan-trace --from
+        and --to; end beyond MAXTIME draws to MAXTIME); width: pixels of
+        timeline at most, 100 to 100000 (--width).
+        """
+        max_time = self.task_set.max_time
+        start = _whole(start, "start", 0, 32766)
+        end = max_time if end is None else _whole(end, "end", 0, 32766)
+        width = _whole(width, "width", 100, 100000)
+        if start > end:
+            raise ValueError(f"start: {start} lies after end, {end}")
+        if start > max_time:
+            raise ValueError(f"start: {start} lies after the last tick, {max_time}")
+        return self._core.svg(start, end, width)
+
+    def _repr_svg_(self) -> str:
+        return self.svg()
+
+    def jobs_frame(self):
+        """The jobs as a pandas DataFrame, one column per CSV column.
+
+        task, name and outcome are categorical; ticks that do not apply are
+        <NA> in nullable Int32 columns. Needs pandas.
+        """
+        pd = _pandas("jobs_frame")
+        columns = self._core.job_columns()
+        letters = [chr(ord("a") + i) for i in range(len(self.task_set.tasks))]
+        names = [t.name for t in self.task_set.tasks]
+        unique_names = list(dict.fromkeys(names))
+        name_code = [unique_names.index(n) for n in names]
+        import numpy as np
+
+        task_codes = columns["task"]
+        frame = {
+            "task": pd.Categorical.from_codes(task_codes, categories=letters),
+            "name": pd.Categorical.from_codes(np.asarray(name_code, dtype=np.int32)[task_codes]
+                                              if len(task_codes) else task_codes, categories=unique_names),
+        }
+        for key in ("instance", "release", "deadline", "start", "finish", "response", "executed",
+                    "preemptions", "outcome", "lost_at"):
+            values = columns[key]
+            if key == "outcome":
+                frame[key] = pd.Categorical.from_codes(values, categories=["met", "missed", "pending"])
+            elif key in ("start", "finish", "response", "lost_at"):
+                frame[key] = pd.arrays.IntegerArray(values, values < 0)
+            else:
+                frame[key] = values
+        return pd.DataFrame(frame)
+
+    def events_frame(self):
+        """The events as a pandas DataFrame: tick, kind, task, instance, deadline. Needs pandas."""
+        pd = _pandas("events_frame")
+        return pd.DataFrame([dataclasses.astuple(e) for e in self.events],
+                            columns=[f.name for f in dataclasses.fields(Event)])
+
+    def __repr__(self) -> str:
+        return (f"<tickplan.Run {self.policy} of {self.task_set.name!r}: {self.failures} failures, "
+                f"{self.lost} lost, {self.context_switches} context switches>")
+
+
+def _pandas(what: str):
+    try:
+        import pandas
+    except ImportError as error:
+        raise ImportError(f"{what} needs pandas, which is not installed (Debian: apt-get install python3-pandas)") from error
+    return pandas
+
+
+def generate(n: int, u: float, seed: int = 1, **options: Any) -> TaskSet:
+    """Makes the set that tickplan-gen -n N -u U --seed SEED ... makes.
+
+    options are tickplan-gen's other options by name, dashes as
+    underscores: periods="10:1000", uniform=True, log_uniform=True,
+    high=0.5, maxtime=1000, index=1, ... (a flag is given by True). The
+    set's text() is tickplan-gen's output byte for byte. A bad value
+    raises ValueError with tickplan-gen's message.
+    """
+    words = ["-n", str(_whole(n, "n", 0, 10**9)), "-u", _number_word(u, "u"), "--seed", str(_whole(seed, "seed", 0, 2**64 - 1))]
+    for key, value in options.items():
+        if key in ("count", "out", "help", "version"):
+            raise TypeError(f"generate() makes one set in memory: it takes no option {key!r}")
+        words += _option_words(key, value)
+    status, out, err = _core.run_generator(words)
+    if status != 0:
+        raise ValueError(err.rstrip("\n"))
+    return TaskSet._of(_core.parse(out, _set_file_name(out)))
+
+
+def _set_file_name(text: bytes) -> str:
+    """The name a generated set's messages give its file: the set's name."""
+    match = re.search(rb"^test set: (.*)$", text, re.M)
+    return match.group(1).decode("utf-8", "surrogateescape") if match else "generated.tp"
+
+
+def _number_word(value: object, argument: str) -> str:
+    if isinstance(value, bool) or not isinstance(value, (int, float, fractions.Fraction)):
+        raise TypeError(f"{argument}: expected a number, not {type(value).__name__}")
+    value = float(value)
+    if not math.isfinite(value):
+        raise ValueError(f"{argument}: {value} is not a finite number")
+    return repr(value)
+
+
+def _option_words(key: str, value: object) -> list[str]:
+    option = "--" + key.replace("_", "-")
+    if value is True:
+        return [option]
+    if value is False or value is None:
+        return []
+    if isinstance(value, float):
+        return [option, _number_word(value, key)]
+    if isinstance(value, (int, str, fractions.Fraction)):
+        return [option, str(value) if not isinstance(value, fractions.Fraction) else repr(float(value))]
+    raise TypeError(f"{key}: expected a number, a str or a bool, not {type(value).__name__}")
+
+
+_BUILT_IN = None
+
+
+def _built_in_tests() -> list[str]:
+    global _BUILT_IN
+    if _BUILT_IN is None:
+        _BUILT_IN = list(_core.sweep_tests())
+    return _BUILT_IN
+
+
+def _field(column: str, text: str, tests: set) -> Any:
+    if column in tests or column == "covers_hyperperiod":
+        return text == "1"
+    if column in ("index", "seed", "n"):
+        return int(text)
+    if column == "point":
+        return float(text)
+    if column == "utilisation":
+        return fractions.Fraction(text)
+    if column == "utilisation_decimal":
+        return float(text)
+    for kind in (int, float):
+        try:
+            return kind(text)
+        except ValueError:
+            pass
+    return text
+
+
+def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
+          tests: Sequence[str | Callable[[TaskSet], bool]] | None = None,
+          threads: int | None = None, progress: Callable[[int, int], object] | None = None,
+          **shape: Any):
+    """Sweeps random sets at each utilisation point, as tickplan-sweep does.
+
+    At each point of points (utilisations, in order), sets sets of n tasks
+    are made, each seeded as tickplan-sweep seeds the set of the same
+    point number and index with the same seed; shape takes tickplan-sweep's
+    options that shape a set (periods="10:1000", uniform=True, high=0.5,
+    maxtime=1000, ...). Returns the rows of per-set.csv, one per set in
+    order of point and index: a pandas DataFrame when pandas is installed,
+    else a list of dicts.
+
+    tests: the built-in tests by name (the default: all of them) and
+    Python callables f(task_set) -> bool, each a column named after the
+    function. The built-in tests run on threads worker threads (default:
+    one per core) without the interpreter's lock; the Python tests run on
+    this thread, in order, each set once. The rows do not depend on
+    threads. progress(done, total) is called now and then. Ctrl-C stops the
+    sweep promptly with KeyboardInterrupt; an exception raised by a test or
+    by progress stops it with that exception.
+    """
+    n = _whole(n, "n", 1, 24)
+    sets = _whole(sets, "sets", 1, 2**40 // 100000)
+    seed = _whole(seed, "seed", 0, 2**64 - 1)
+    if isinstance(points, (str, bytes)) or not isinstance(points, Iterable):
+        raise TypeError(f"points: expected a sequence of utilisations, not {type(points).__name__}")
+    point_list = []
+    for i, p in enumerate(points):
+        if isinstance(p, bool) or not isinstance(p, (int, float, fractions.Fraction)) and not hasattr(p, "__float__"):
+            raise TypeError(f"points[{i}]: expected a number, not {type(p).__name__}")
+        value = float(p)
+        if not (math.isfinite(value) and 0 < value <= n):
+            raise ValueError(f"points[{i}]: {value!r} is not a utilisation above 0 and at most n ({n})")
+        point_list.append(value)
+    if len(point_list) > 100000:
+        raise ValueError(f"points: {len(point_list)} points; at most 100000")
+    threads = _core.hardware_threads() if threads is None else _whole(threads, "threads", 1, 1024)
+    if progress is not None and not callable(progress):
+        raise TypeError(f"progress: expected a callable, not {type(progress).__name__}")
+
+    built_in = _built_in_tests()
+    chosen, python_tests, python_names = [], [], []
+    for i, test in enumerate(built_in if tests is None else tests):
+        if isinstance(test, str):
+            if test not in built_in:
+                raise ValueError(f"tests[{i}]: {test!r} is no built-in test: {', '.join(built_in)}")
+            chosen.append(test)
+        elif callable(test):
+            python_tests.append(_checked_test(test))
+            python_names.append(getattr(test, "__name__", f"test{i}"))
+        else:
+            raise TypeError(f"tests[{i}]: expected a test name or a callable, not {type(test).__name__}")
+    columns = _core.sweep_columns().split(",")
+    for name in python_names:
+        if name in columns or python_names.count(name) > 1:
+            raise ValueError(f"tests: two columns would be named {name!r}")
+    words = ["-n", str(n), "--seed", str(seed)]
+    for key, value in shape.items():
+        if key in ("from", "to", "step", "sets", "shard", "threads", "out", "seed", "n"):
+            raise TypeError(f"sweep() takes no shape option {key!r}")
+        words += _option_words(key, value)
+    raw = _core.run_sweep(words, point_list, sets, threads, python_tests, TaskSet._of, progress)
+
+    test_set = set(built_in)
+    keep = [k for k, c in enumerate(columns) if c not in test_set or c in chosen]
+    names = [columns[k] for k in keep] + python_names
+    rows = []
+    for fields in raw:
+        row = {columns[k]: _field(columns[k], fields[k], test_set) for k in keep}
+        for name, value in zip(python_names, fields[len(columns):]):
+            row[name] = value
+        rows.append(row)
+    try:
+        import pandas
+    except ImportError:
+        return rows
+    return pandas.DataFrame(rows, columns=names)
+
+
+def _checked_test(test: Callable[[TaskSet], bool]) -> Callable[[TaskSet], bool]:
+    name = getattr(test, "__name__", repr(test))
+
+    def checked(task_set: TaskSet) -> bool:
+        result = test(task_set)
+        if not isinstance(result, bool):
+            if type(result).__name__ == "bool_":  # numpy's
+                return bool(result)
+            raise TypeError(f"tests: {name} returned {type(result).__name__}, not a bool")
+        return result
+
+    return checked
