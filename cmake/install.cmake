@@ -24,6 +24,12 @@ list(APPEND tickplan_man_pages tickplan.5)
 find_program(TICKPLAN_GZIP gzip)
 option(TICKPLAN_COMPRESS_MAN "Install the manual pages gzipped" ON)
 
+# The conventions of the companions, written once for all their pages.
+file(READ ${PROJECT_SOURCE_DIR}/man/companions.man.in tickplan_man_companions)
+string(CONFIGURE "${tickplan_man_companions}" TICKPLAN_MAN_COMPANIONS @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/man/companions.man.in)
+
 set(tickplan_man_dir ${PROJECT_BINARY_DIR}/man)
 set(tickplan_man_outputs "")
 foreach(page IN LISTS tickplan_man_pages)

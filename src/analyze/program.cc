@@ -6,7 +6,10 @@
 #include "analysis/analysis.h"
 #include "analysis/json_report.h"
 #include "analysis/text_report.h"
+#include "cli/command_line.h"
 #include "cli/memory.h"
+#include "cli/named_file.h"
+#include "cli/numbers.h"
 #include "cli/standard_output.h"
 #include "taskset/fail.h"
 #include "taskset/loader.h"
@@ -15,14 +18,20 @@ namespace tickplan {
 
 namespace {
 
-constexpr const char* USAGE =
-    "Usage: tickplan-analyze [OPTIONS] file\n"
-    "Run with --help for more information.\n";
+constexpr const char* PROGRAM = "tickplan-analyze";
 
-// Writes the whole text and returns 0, or -1 after saying so on `err`
-// when any of it could not be written.
-int write_all(const std::string& text, std::FILE* out, std::FILE* err) {
-  return write_standard_output(text, out, err) ? 0 : -1;
+// Writes the report to standard output or to the file named by -o; the
+// exit status.
+int write_report(const std::string& report, const std::string& output,
+                 std::FILE* out, std::FILE* err) {
+  if (output.empty() || output == "-") {
+    return write_standard_output(report, out, err, PROGRAM) ? SUCCESS_STATUS
+                                                            : FAILURE_STATUS;
+  }
+  std::string error;
+  if (write_named_file(output, report, named_by::user, error))
+    return SUCCESS_STATUS;
+  return failure(PROGRAM, "cannot write " + output + ": " + error, err);
 }
 
 // The whole run of tickplan-analyze; its exit status.
@@ -30,40 +39,41 @@ int analyze_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
   CLI::App app{
       "Decides exactly whether a tickplan task set is schedulable under\n"
       "each policy and predicts its first Deadline Failure.",
-      "tickplan-analyze"};
+      PROGRAM};
+  set_up_command_line(app, reads_task_sets::yes, "");
   std::string file;
-  bool json = false;
-  app.add_option("file", file, "the task-set file, as tickplan reads it")
+  std::string format = "text";
+  std::string output;
+  app.add_option("FILE", file, "the task-set file, as tickplan reads it")
       ->required();
-  app.add_flag("--json", json, "write one JSON object instead of the text");
-  app.set_version_flag("--version",
-                       std::string("tickplan-analyze ") + TICKPLAN_VERSION);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForVersion& version) {
-    return write_all(std::string(version.what()) + "\n", out, err);
-  } catch (const CLI::Success&) {  // --help
-    return write_all(app.help(), out, err);
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(err, "tickplan-analyze: %s\n%s", e.what(), USAGE);
-    return 2;
-  }
+  app.add_option("--format", format, "text (the default) or json")
+      ->type_name("FORMAT")
+      ->check(one_of({"text", "json"}));
+  app.add_flag_callback(
+      "--json", [&format] { format = "json"; }, "the same as --format json");
+  add_name_option(app, "-o,--output", output,
+                  "a file name, or - for standard output",
+                 "write the report to FILE instead of standard output (- is standard output)")
+      ->type_name("FILE");
+  int status = parse_command_line(app, argc, argv, out, err);
+  if (status >= 0) return status;
 
   std::string report;
   try {
     task_set set = read_task_set(file.c_str(), err);
     set_analysis analysis = analyze(set);
-    report = json ? json_report(set, analysis) : text_report(set, analysis);
+    report = format == "json" ? json_report(set, analysis)
+                              : text_report(set, analysis);
   } catch (const run_exit& e) {
     return e.status;
   }
-  return write_all(report, out, err);
+  return write_report(report, output, out, err);
 }
 
 }  // namespace
 
 int analyze_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  return run_guarded("tickplan-analyze", out, err,
+  return run_guarded(PROGRAM, out, err,
                      [&] { return analyze_command(argc, argv, out, err); });
 }
 

@@ -7,8 +7,9 @@
 namespace tickplan {
 
 /// Reads the set named on the command line, analyses it and writes the
-/// report on `out`; returns the exit status: 0, 2 for a bad command line,
-/// -1 for a file that tickplan refuses or output that cannot be written.
+/// report on `out` or into the file of -o; returns the exit status: 0, 1
+/// for output that cannot be written, 2 for a bad command line, -1 (255)
+/// for a file that tickplan refuses.
 int analyze_program(int argc, char** argv, std::FILE* out, std::FILE* err);
 
 }  // namespace tickplan

@@ -36,8 +36,11 @@ bool decimal_form(std::string_view text) {
   return at == text.size();
 }
 
-[[noreturn]] void refuse(const std::string& name, const std::string& text,
+// The option as a refusal names it: the first of its names ("-o" for
+// "-o,--output").
+[[noreturn]] void refuse(const std::string& names, const std::string& text,
                          const std::string& expected) {
+  std::string name = names.substr(0, names.find(','));
   throw CLI::ValidationError(name + " " + text + ": expected " + expected,
                              CLI::ExitCodes::ValidationError);
 }

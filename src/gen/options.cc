@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "cli/command_line.h"
 #include "cli/numbers.h"
 #include "cli/standard_output.h"
 #include "gen/decimal.h"
@@ -29,11 +30,6 @@ std::optional<period_range> period_text(const std::string& text) {
   std::optional<int> high = whole_number(std::string_view(text).substr(colon + 1));
   if (!low || !high || *low < 1 || *low > *high || *high > LAST_TIME) return std::nullopt;
   return period_range{*low, *high};
-}
-
-// 0 when everything written to `out` got out, else 1 after saying so.
-int flushed(std::FILE* out, std::FILE* err) {
-  return check_standard_output(out, err) ? 0 : 1;
 }
 
 // H within a run's ticks, with a divisor in the range whose deadline at
@@ -144,28 +140,6 @@ bool seed_value(const std::string& text, uint64_t& seed, const char* program,
   if (result.ec == std::errc{} && result.ptr == text.data() + text.size()) return true;
   std::fprintf(err, "%s: --seed %s: expected a whole number from 0 to 18446744073709551615\n", program, text.c_str());
   return false;
-}
-
-int usage_error(std::FILE* err) {
-  std::fprintf(err, "Run with --help for more information.\n");
-  return 2;
-}
-
-int parse_command_line(CLI::App& app, int argc, char** argv, const char* program,
-                       std::FILE* out, std::FILE* err) {
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForVersion& version) {
-    std::fprintf(out, "%s\n", version.what());
-    return flushed(out, err);
-  } catch (const CLI::Success&) {  // --help
-    std::fputs(app.help().c_str(), out);
-    return flushed(out, err);
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(err, "%s: %s\n", program, e.what());
-    return usage_error(err);
-  }
-  return -1;
 }
 
 }  // namespace tickplan

@@ -35,15 +35,6 @@ bool finish_shape_options(const shape_flags& flags, gen_options& options,
 bool seed_value(const std::string& text, uint64_t& seed, const char* program,
                 std::FILE* err);
 
-/// Parses `argv` with `app`. Returns -1 to go on, otherwise the exit status:
-/// 0 after --help or --version (written on `out`), 2 after a message on
-/// `err` for a bad command line.
-int parse_command_line(CLI::App& app, int argc, char** argv, const char* program,
-                       std::FILE* out, std::FILE* err);
-
-/// Writes the usage hint after a message on a bad command line; returns 2.
-int usage_error(std::FILE* err);
-
 }  // namespace tickplan
 
 #endif  // TICKPLAN_GEN_OPTIONS_H_

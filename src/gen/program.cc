@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "cli/command_line.h"
 #include "cli/memory.h"
 #include "cli/named_file.h"
 #include "cli/numbers.h"
@@ -24,6 +25,8 @@ constexpr const char* PROGRAM = "tickplan-gen";
 struct batch {
   uint64_t count = 1;
   std::string out_dir;
+  std::string
+      output;  ///< -o FILE: the one set's file; empty or - for standard output
   bool verbose = false;
 };
 
@@ -39,6 +42,12 @@ bool check_batch(const gen_options& options, const batch& b, std::FILE* err) {
   }
   if (b.count < 1 || b.count > MAX_SET_INDEX - options.index + 1) {
     std::fprintf(err, "tickplan-gen: --count %llu: expected 1 to %llu from --index %llu\n", static_cast<unsigned long long>(b.count), static_cast<unsigned long long>(MAX_SET_INDEX - options.index + 1), static_cast<unsigned long long>(options.index));
+    return false;
+  }
+  if (!b.output.empty() && !b.out_dir.empty()) {
+    std::fprintf(err,
+                 "tickplan-gen: -o %s and --out %s: give one, -o for one set's file or --out for a directory\n",
+                 b.output.c_str(), b.out_dir.c_str());
     return false;
   }
   if (b.count > 1 && b.out_dir.empty()) {
@@ -62,13 +71,13 @@ int make_batch(gen_options options, const batch& b, std::FILE* out, std::FILE* e
   std::error_code failed;
   if (!b.out_dir.empty() && !std::filesystem::create_directories(b.out_dir, failed) && failed) {
     std::fprintf(err, "tickplan-gen: cannot make --out %s: %s\n", b.out_dir.c_str(), failed.message().c_str());
-    return 1;
+    return FAILURE_STATUS;
   }
   std::string error;
   if (!b.out_dir.empty() && !check_output_dir(b.out_dir, error)) {
     std::fprintf(err, "tickplan-gen: cannot write into --out %s: %s\n",
                  b.out_dir.c_str(), error.c_str());
-    return 1;
+    return FAILURE_STATUS;
   }
   uint64_t first = options.index;
   uint64_t last = first + b.count - 1;
@@ -77,8 +86,7 @@ int make_batch(gen_options options, const batch& b, std::FILE* out, std::FILE* e
     options.index = index;
     gen_outcome made = generate_set(options);
     if (made.status != 0) {
-      std::fprintf(err, "tickplan-gen: %s\n", made.message.c_str());
-      return made.status;
+      return failure(PROGRAM, made.message, err);
     }
     redrawn += made.made.redrawn;
     if (b.verbose)
@@ -89,23 +97,26 @@ int make_batch(gen_options options, const batch& b, std::FILE* out, std::FILE* e
                    static_cast<unsigned long long>(made.made.redrawn));
     std::string text =
         task_set_text(made.made.set, "made by " + gen_command(options));
+    if (b.out_dir.empty() && !b.output.empty() && b.output != "-") {
+      if (write_named_file(b.output, text, named_by::user, error)) continue;
+      return failure(PROGRAM, "cannot write " + b.output + ": " + error, err);
+    }
     if (b.out_dir.empty()) {
-      if (!write_standard_output(text, out, err)) return 1;
+      if (!write_standard_output(text, out, err, PROGRAM))
+        return FAILURE_STATUS;
       continue;
     }
     std::string path =
         (std::filesystem::path(b.out_dir) / file_name(index, last)).string();
     if (!write_named_file(path, text, named_by::program, error)) {
-      std::fprintf(err, "tickplan-gen: cannot write %s: %s\n", path.c_str(),
-                   error.c_str());
-      return 1;
+      return failure(PROGRAM, "cannot write " + path + ": " + error, err);
     }
   }
   if (b.verbose && b.count > 1)
     std::fprintf(err, "tickplan-gen: %llu sets, %llu redrawn\n",
                  static_cast<unsigned long long>(b.count),
                  static_cast<unsigned long long>(redrawn));
-  return 0;
+  return SUCCESS_STATUS;
 }
 
 // The whole run of tickplan-gen; its exit status.
@@ -116,6 +127,7 @@ int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
                "within the tolerance of the target. The same options give "
                "the same files everywhere.",
                PROGRAM};
+  set_up_command_line(app, reads_task_sets::no, "");
   gen_options options;
   shape_flags flags;
   batch b;
@@ -136,22 +148,23 @@ int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
                   "the directory for the files set-0001.tp, ... "
                   "(default: one set on standard output)")
       ->type_name("DIR");
+  add_name_option(app, "-o,--output", b.output,
+                  "a file name, or - for standard output",
+                 "write the one set to FILE instead of standard output (- is standard output)")
+      ->type_name("FILE");
   app.add_flag(
       "--verbose", b.verbose,
       "say on standard error each set's exact utilisation and how many "
       "draws missed the tolerance before it");
-  app.set_version_flag("--version", std::string(PROGRAM) + " " + TICKPLAN_VERSION);
-
-  int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
+  int status = parse_command_line(app, argc, argv, out, err);
   if (status >= 0) return status;
   if (!seed_value(seed_text, options.seed, PROGRAM, err) ||
       !finish_shape_options(flags, options, PROGRAM, err) || !check_batch(options, b, err)) {
-    return usage_error(err);
+    return usage_hint(app, err);
   }
   std::string refusal = point_refusal(options, "-u");
   if (!refusal.empty()) {
-    std::fprintf(err, "tickplan-gen: %s\n", refusal.c_str());
-    return usage_error(err);
+    return usage_error(app, refusal, err);
   }
   return make_batch(options, b, out, err);
 }

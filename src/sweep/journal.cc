@@ -11,6 +11,7 @@
 
 #include "sweep/output.h"
 #include "sweep/per_set.h"
+#include "sweep/runner.h"
 
 namespace tickplan {
 
@@ -140,7 +141,11 @@ bool journal::start(const std::string& dir, const std::string& opening,
 void journal::add(const std::string& row) {
   std::fputs(row.c_str(), file_);
   std::fputc('\n', file_);
-  if (std::chrono::steady_clock::now() - flushed_ >= FLUSH_EVERY) flush();
+  // A journal that cannot be written (a full disk) ends the sweep now
+  // rather than after sets whose results could not be kept.
+  if (std::chrono::steady_clock::now() - flushed_ >= FLUSH_EVERY && !flush()) {
+    throw sweep_fault{1, "tickplan-sweep: cannot write " + path_ + ": " + std::strerror(errno) + "\n"};
+  }
 }
 
 bool journal::flush() {

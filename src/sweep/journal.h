@@ -46,7 +46,8 @@ class journal {
   /// after a message.
   bool start(const std::string& dir, const std::string& opening,
              const std::vector<std::string>& rows, std::FILE* err);
-  /// Adds a row line; flushes to disk when the last flush is a while ago.
+  /// Adds a row line; flushes to disk when the last flush is a while ago,
+  /// throwing a sweep_fault when that fails.
   void add(const std::string& row);
   /// Flushes to disk now; false when a write failed.
   bool flush();

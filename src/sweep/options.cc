@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "cli/command_line.h"
 #include "cli/numbers.h"
 #include "gen/decimal.h"
 #include "gen/reach.h"

@@ -12,6 +12,7 @@
 #include <new>
 #include <thread>
 
+#include "cli/command_line.h"
 #include "cli/memory.h"
 #include "cli/named_file.h"
 #include "cli/numbers.h"
@@ -193,11 +194,14 @@ int merge_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
                "tickplan-sweep merge"};
   std::vector<std::string> dirs;
   std::string out_dir = ".";
-  app.add_option("dirs", dirs, "the shards' output directories")->required()->type_name("DIR");
+  set_up_command_line(app, reads_task_sets::no, "");
+  app.add_option("DIR", dirs, "the shards' output directories")
+      ->required()
+      ->type_name("DIR");
   add_name_option(app, "--out", out_dir, "a directory name",
                   "where to write the results (default .)")
       ->type_name("DIR");
-  int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
+  int status = parse_command_line(app, argc, argv, out, err);
   if (status >= 0) return status;
   return merge_shards(dirs, out_dir, err);
 }
@@ -210,6 +214,7 @@ int sweep_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
                "share that each schedulability test accepts and each policy "
                "schedules in simulation. Or: tickplan-sweep merge [--out DIR] DIR...",
                PROGRAM};
+  set_up_command_line(app, reads_task_sets::no, "");
   sweep_plan plan;
   sweep_flags flags;
   add_plan_options(app, plan, flags);
@@ -225,10 +230,9 @@ int sweep_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
                   "weighted.csv and acceptance.svg (default .)")
       ->type_name("DIR");
   app.add_flag("--resume", resume, "go on from the journal that an interrupted sweep with the same options left in --out");
-  app.set_version_flag("--version", std::string(PROGRAM) + " " + TICKPLAN_VERSION);
-  int status = parse_command_line(app, argc, argv, PROGRAM, out, err);
+  int status = parse_command_line(app, argc, argv, out, err);
   if (status >= 0) return status;
-  if (!finish_plan_options(flags, plan, err)) return usage_error(err);
+  if (!finish_plan_options(flags, plan, err)) return usage_hint(app, err);
   return sweep_into(plan, control, resume, out_dir, err);
 }
 

@@ -2,9 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <cctype>
-#include <sstream>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/numbers.h"
 #include "policies/policy_table.h"
 #include "trace/columns.h"
@@ -13,13 +13,10 @@ namespace tickplan {
 
 std::string trace_usage() {
   return "Usage: tickplan-trace -[" + policy_letters("", "|", "|") +
-         "] FILE [--format svg|csv|json] [--from T] [--to T] [--width PX] [-o "
-         "OUT]\n";
+         "] FILE [--format svg|csv|json] [--from FIRST] [--to LAST] [--width PX] [-o FILE]\n";
 }
 
 namespace {
-
-constexpr int USAGE_STATUS = 2;
 
 // CLI11's help with our usage line, since the policy letter and the file
 // come before the options it parses.
@@ -30,11 +27,10 @@ class trace_formatter : public CLI::Formatter {
   }
 };
 
-parsed_command_line refuse(const std::string& message) {
+parsed_command_line refuse(const CLI::App& app, const std::string& message) {
   parsed_command_line parsed;
   parsed.status = USAGE_STATUS;
-  parsed.err = "tickplan-trace: " + message + "\n" + trace_usage() +
-               "Run with --help for more information.\n";
+  parsed.err = usage_error_text(app, message);
   return parsed;
 }
 
@@ -61,22 +57,49 @@ bool is_option(const std::string& word) {
   return word.size() > 1 && word[0] == '-';
 }
 
+// Whether the word would be taken for the policy letter: a dash and a
+// letter, neither an option of the program nor a long option.
+bool is_letter_word(const std::string& word) {
+  return is_option(word) && word[1] != '-' && word != "-h" &&
+         word.rfind("-o", 0) != 0;
+}
+
 }  // namespace
 
 parsed_command_line parse_command_line(int argc, const char* const* argv) {
-  std::vector<std::string> words(argv + 1, argv + argc);
   trace_options options;
+  CLI::App app{
+      "Runs a task set through tickplan's simulation and draws the run as an SVG Gantt chart, or writes its jobs as CSV or JSON.",
+      "tickplan-trace"};
+  app.formatter(std::make_shared<trace_formatter>());
+  set_up_command_line(app, reads_task_sets::yes,
+                      policies_footer() + "\nCSV columns: " + csv_header());
+  app.add_option("--format", options.format, "svg (the default), csv or json")
+      ->check(one_of({"svg", "csv", "json"}));
+  add_whole_option(app, "--from", options.from, 0, 32766,
+                   "first tick drawn (svg)");
+  add_whole_option(app, "--to", options.to, 0, 32766,
+                   "last tick drawn, inclusive (svg)");
+  add_whole_option(app, "--width", options.width, 100, 100000,
+                   "pixels of timeline at most (svg, default 1600)");
+  add_name_option(app, "-o,--output", options.output,
+                  "a file name, or - for standard output",
+                  "write to FILE instead of standard output (- is standard output)")
+      ->type_name("FILE");
+
+  std::vector<std::string> words(argv + 1, argv + argc);
   std::size_t first_option = 0;
-  if (!words.empty() && !is_option(words[0])) return refuse(letter_first());
+  if (!words.empty() && !is_option(words[0]))
+    return refuse(app, letter_first());
   // The policy letter counts as in tickplan: the character after the dash,
   // in either case; a word starting with two dashes is an option.
-  if (!words.empty() && is_option(words[0]) && words[0][1] != '-' &&
-      words[0] != "-h") {
+  if (!words.empty() && is_letter_word(words[0])) {
     char letter = static_cast<char>(
         std::tolower(static_cast<unsigned char>(words[0][1])));
     if (find_policy(letter) == nullptr) {
-      return refuse("no valid algorithm selected: '" + words[0] + "' (give " +
-                    policy_letters("-", ", ", " or ") + ")");
+      return refuse(app, "no valid algorithm selected: '" + words[0] +
+                             "' (give " + policy_letters("-", ", ", " or ") +
+                             ")");
     }
     options.policy = letter;
     first_option = 1;
@@ -86,26 +109,6 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
     }
   }
 
-  CLI::App app{
-      "Runs a task set through tickplan's simulation and draws the run as an SVG Gantt chart, or writes its jobs as CSV or JSON.",
-      "tickplan-trace"};
-  app.formatter(std::make_shared<trace_formatter>());
-  app.footer(policies_footer() + "\nCSV columns: " + csv_header());
-  app.set_version_flag("--version",
-                       std::string("tickplan-trace ") + TICKPLAN_VERSION);
-  app.add_option("--format", options.format, "svg (the default), csv or json")
-      ->check(CLI::IsMember({"svg", "csv", "json"}));
-  add_whole_option(app, "--from", options.from, 0, 32766,
-                   "first tick drawn (svg)");
-  add_whole_option(app, "--to", options.to, 0, 32766,
-                   "last tick drawn, inclusive (svg)");
-  add_whole_option(app, "--width", options.width, 100, 100000,
-                   "pixels of timeline at most (svg, default 1600)");
-  add_name_option(app, "-o", options.output,
-                  "a file name, or - for standard output",
-                  "write to OUT instead of standard output")
-      ->type_name("OUT");
-
   std::vector<std::string> rest(
       words.begin() + static_cast<std::ptrdiff_t>(first_option), words.end());
   std::vector<const char*> args = {"tickplan-trace"};
@@ -114,32 +117,31 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
   parsed_command_line parsed;
   try {
     app.parse(static_cast<int>(args.size()), args.data());
+  } catch (const CLI::CallForVersion& version) {
+    parsed.out = std::string(version.what()) + "\n";
+    return parsed;
+  } catch (const CLI::CallForHelp&) {
+    parsed.out = app.help();
+    return parsed;
   } catch (const CLI::ParseError& e) {
-    std::ostringstream out, err;
-    int status = app.exit(e, out, err);
-    if (status == 0) {
-      parsed.out = out.str();
-      return parsed;
-    }
-    return refuse(e.what());
+    return refuse(app, parse_error_message(app, e));
   }
   std::vector<std::string> extras = app.remaining();
-  if (!extras.empty()) {
-    const std::string& first = extras.front();
-    return refuse(is_option(first) ? "unknown option '" + first + "'"
-                                   : "unexpected argument '" + first + "'");
-  }
-  if (options.policy == 0) return refuse(letter_first());
+  if (options.policy == 0 && !extras.empty() && is_letter_word(extras[0]))
+    return refuse(app, letter_first() + ", before the options");
+  if (!extras.empty()) return refuse(app, extra_word_message(extras));
+  if (options.policy == 0) return refuse(app, letter_first());
   if (options.file.empty())
-    return refuse(std::string("a task-set file must follow -") +
-                  options.policy);
+    return refuse(
+        app, std::string("a task-set file must follow -") + options.policy);
   if (options.from && options.to && *options.from > *options.to) {
-    return refuse("--from " + std::to_string(*options.from) +
-                  " lies after --to " + std::to_string(*options.to));
+    return refuse(app, "--from " + std::to_string(*options.from) +
+                           " lies after --to " + std::to_string(*options.to));
   }
   bool shaping = options.from || options.to || app.count("--width") > 0;
   if (shaping && options.format != "svg")
     return refuse(
+        app,
         "--from, --to and --width shape the picture: they need --format svg");
   parsed.run = true;
   parsed.options = options;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/command_line.h"
 #include "cli/memory.h"
 #include "cli/named_file.h"
 #include "cli/standard_output.h"
@@ -16,8 +17,6 @@
 namespace tickplan {
 
 namespace {
-
-constexpr int USAGE_STATUS = 2;
 
 void say(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -43,7 +42,9 @@ int trace(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   parsed_command_line parsed = parse_command_line(argc, argv);
   if (!parsed.run) {
     say(err, parsed.err);
-    return write_standard_output(parsed.out, out, err) ? parsed.status : -1;
+    return write_standard_output(parsed.out, out, err, "tickplan-trace")
+               ? parsed.status
+               : FAILURE_STATUS;
   }
   const trace_options& options = parsed.options;
   task_set set;
@@ -67,7 +68,8 @@ int trace(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     text_sink sink(out);
     render(options, set, result, sink);
     sink.finish();
-    return check_standard_output(out, err) ? 0 : -1;
+    return check_standard_output(out, err, "tickplan-trace") ? SUCCESS_STATUS
+                                                             : FAILURE_STATUS;
   }
   // The file is written through a temporary one that only a whole
   // document replaces it with.
@@ -77,11 +79,10 @@ int trace(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     text_sink sink(file.stream());
     render(options, set, result, sink);
     sink.finish();
-    if (file.commit(error)) return 0;
+    if (file.commit(error)) return SUCCESS_STATUS;
   }
-  say(err,
-      "tickplan-trace: can't write '" + options.output + "': " + error + "\n");
-  return -1;
+  return failure("tickplan-trace",
+                 "cannot write " + options.output + ": " + error, err);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 namespace tickplan {
 
 /// Runs tickplan-trace with the command line, writing to `out` and `err`;
-/// returns its exit status (0, 2 for a bad command line, -1 for a refused
-/// file or output that could not be written).
+/// returns its exit status (0, 1 for output that could not be written, 2
+/// for a bad command line, -1 (255) for a file that tickplan refuses).
 int run_trace(int argc, const char* const* argv, std::FILE* out = stdout,
               std::FILE* err = stderr);
 

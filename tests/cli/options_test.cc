@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"tickplan-sweep",
                      tickplan::sweep_program,
                      {"merge", "--out", "", "x"},
-                     "tickplan-sweep: --out \"\": expected a directory name"},
+                     "tickplan-sweep merge: --out \"\": expected a directory name"},
         refusal_case{"tickplan-gen",
                      tickplan::gen_program,
                      {"-n", "2", "-u", "1", "--index", "-1"},

@@ -19,6 +19,7 @@
 #include "../support/capture.h"
 #include "analysis/analysis.h"
 #include "analyze/program.h"
+#include "cli/command_line.h"
 #include "driver/simulate.h"
 #include "fuzz_input.h"
 #include "taskset/fail.h"
@@ -131,7 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (full.out.size() <= room) {
       expect(cut.status == full.status && cut.err == full.err, "a limit that is not reached changes nothing");
     } else {
-      expect(cut.status == -1 && cut.err == "Write error on standard output\n", "a write error is reported");
+      expect(
+          cut.status == FAILURE_STATUS &&
+              cut.err == "tickplan-analyze: Write error on standard output\n",
+          "a write error is reported");
     }
   }
 

@@ -8,16 +8,16 @@
 // same set holds: one CSV line per job, JSON that parses with the run's
 // timeline, switches, jobs and failure and lost events, and an SVG
 // document whose every & starts an entity.
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "../support/capture.h"
+#include "cli/command_line.h"
 #include "driver/simulate.h"
 #include "fuzz_input.h"
 #include "taskset/fail.h"
@@ -137,7 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (full.out.size() <= room) {
       expect(cut.status == 0 && cut.err.empty(), "a limit that is not reached changes nothing");
     } else {
-      expect(cut.status == -1 && cut.err == "Write error on standard output\n", "a write error is reported");
+      expect(cut.status == FAILURE_STATUS &&
+                 cut.err == "tickplan-trace: Write error on standard output\n",
+             "a write error is reported");
     }
   }
 

@@ -53,10 +53,11 @@ check 'tickplan-trace -m a.tp --format ' 'csv|json|svg'
 check 'tickplan-trace -m a.tp --format = j' 'json'
 check 'tickplan-trace -m a.tp --width ' ''
 check 'tickplan-trace -m a.tp -o n' 'notes.txt'
-check 'tickplan-trace -m a.tp --to 9 -' '--format|--from|--help|--to|--version|--width|-o'
+check 'tickplan-trace -m a.tp --to 9 -' '--format|--from|--help|--output|--to|--version|--width|-o'
 
 check 'tickplan-analyze ' 'a.tp|b c.tp|sets'
-check 'tickplan-analyze a.tp --' '--help|--json|--version'
+check 'tickplan-analyze a.tp --' '--format|--help|--json|--output|--version'
+check 'tickplan-analyze a.tp --format ' 'json|text'
 
 check 'tickplan-gen --u' '--uniform'
 check 'tickplan-gen --i' '--index'

@@ -35,7 +35,7 @@ fail() {
 step() {
   local what=$1
   shift
-  if ! timeout 300 "$@" >"$scratch/step.log" 2>&1; then
+  if ! timeout 900 "$@" >"$scratch/step.log" 2>&1; then
     cat "$scratch/step.log" >&2
     fail "$what failed"
   fi

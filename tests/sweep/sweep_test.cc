@@ -382,7 +382,7 @@ TEST_F(SweepProgramTest, BadOptionsNameThemselvesWithStatusTwo) {
       {{"-n", "4", "--shard", "1"}, "--shard 1"},
       {{"-n", "4", "--threads", "0"}, "--threads"},
       {{"-n", "4", "--seed", "-3"}, "--seed -3"},
-      {{"merge"}, "dirs"},
+      {{"merge"}, "missing DIR"},
   };
   for (const auto& [args, name] : table) {
     EXPECT_EQ(run(args), 2) << name;

@@ -10,6 +10,7 @@
 
 #include "../support/harness.h"
 #include "../support/trace_harness.h"
+#include "cli/command_line.h"
 #include "trace/trace.h"
 
 namespace tickplan {
@@ -149,15 +150,15 @@ TEST_F(TraceProgramTest, OutputThatCannotBeWrittenIsAFailure) {
   std::string nowhere = (dir_ / "no such folder" / "out.svg").string();
   testing::program_run run =
       testing::run_trace_in_process({"-r", set_, "-o", nowhere});
-  EXPECT_EQ(run.status, -1);
-  EXPECT_NE(run.err.find("tickplan-trace: can't write '" + nowhere + "'"),
+  EXPECT_EQ(run.status, FAILURE_STATUS);
+  EXPECT_NE(run.err.find("tickplan-trace: cannot write " + nowhere + ": "),
             std::string::npos)
       << run.err;
   // A directory in the way: the rename fails and the temporary file goes.
   fs::create_directory(dir_ / "taken");
   run = testing::run_trace_in_process(
       {"-r", set_, "-o", (dir_ / "taken").string()});
-  EXPECT_EQ(run.status, -1);
+  EXPECT_EQ(run.status, FAILURE_STATUS);
   EXPECT_EQ(files(), (std::vector<std::string>{"set.tp", "taken"}));
 
   // Standard output on a full device, for a picture and for the help.
@@ -169,11 +170,11 @@ TEST_F(TraceProgramTest, OutputThatCannotBeWrittenIsAFailure) {
     std::FILE* err = open_memstream(&err_text, &err_size);
     const char* argv[] = {"tickplan-trace", "-r", set_.c_str(), last, nullptr};
     EXPECT_EQ(run_trace(std::string(last) == "-r" ? 3 : 4, argv, full, err),
-              -1);
+              FAILURE_STATUS);
     std::fclose(full);
     std::fclose(err);
     EXPECT_EQ(std::string(err_text, err_size),
-              "Write error on standard output\n");
+              "tickplan-trace: Write error on standard output\n");
     std::free(err_text);
   }
 }
