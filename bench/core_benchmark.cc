@@ -15,7 +15,8 @@ namespace {
 const std::string kSetPath = std::string(TICKPLAN_BENCH_DIR) + "/no-miss-24.tp";
 
 const tickplan::task_set& no_miss_set() {
-  static const tickplan::task_set set = tickplan::read_task_set(kSetPath.c_str());
+  static const tickplan::task_set set =
+      tickplan::read_task_set(kSetPath.c_str());
   return set;
 }
 
@@ -25,8 +26,9 @@ double task_ticks(const tickplan::task_set& set) {
 }
 
 void report_rate(benchmark::State& state, const tickplan::task_set& set) {
-  state.counters["task_ticks"] = benchmark::Counter(task_ticks(set) * static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+  state.counters["task_ticks"] = benchmark::Counter(
+      task_ticks(set) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
 }
 
 void BM_Core(benchmark::State& state, char policy) {
@@ -35,13 +37,15 @@ void BM_Core(benchmark::State& state, char policy) {
   options.timeline = false;
   options.jobs = false;
   options.all_events = false;
-  for (auto _ : state) benchmark::DoNotOptimize(tickplan::simulate(set, policy, options));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tickplan::simulate(set, policy, options));
   report_rate(state, set);
 }
 
 void BM_Collected(benchmark::State& state, char policy) {
   const tickplan::task_set& set = no_miss_set();
-  for (auto _ : state) benchmark::DoNotOptimize(tickplan::simulate(set, policy));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tickplan::simulate(set, policy));
   report_rate(state, set);
 }
 

@@ -34,9 +34,9 @@ struct engine_state {
   task_set set;
   run_result result;
   bool ran = false;
-  std::string text;       // the last text handed out
-  int line = 0;           // the line of the last refusal, 0 for none
-  std::vector<int> lines; // the file line of each task
+  std::string text;             // the last text handed out
+  int line = 0;                 // the line of the last refusal, 0 for none
+  std::vector<int> lines;       // the file line of each task
   std::vector<int16_t> packed;  // the last packed jobs or events
 };
 
@@ -140,7 +140,8 @@ EMSCRIPTEN_KEEPALIVE int tp_report(char policy) {
   std::FILE* in = fmemopen(answer, 2, "r");
   std::string option = std::string("-") + policy;
   std::string file = engine.file_name;
-  char* argv[] = {const_cast<char*>("tickplan"), option.data(), file.data(), nullptr};
+  char* argv[] = {const_cast<char*>("tickplan"), option.data(), file.data(),
+                  nullptr};
   int status = run_program(3, argv, {out.file, err.file, in});
   std::fclose(in);
   engine.text = out.text();
@@ -151,8 +152,10 @@ EMSCRIPTEN_KEEPALIVE int tp_report(char policy) {
 // task fills in file order (the cycle that repeats) and the two marks.
 EMSCRIPTEN_KEEPALIVE void tp_palette() {
   std::string tasks;
-  for (std::size_t i = 0; i < 6; ++i) tasks += std::string(i ? "," : "") + "\"" + task_colour(i) + "\"";
-  engine.text = "{\"tasks\":[" + tasks + "],\"miss\":\"" + MISS_COLOUR + "\",\"lost\":\"" + LOST_COLOUR + "\"}";
+  for (std::size_t i = 0; i < 6; ++i)
+    tasks += std::string(i ? "," : "") + "\"" + task_colour(i) + "\"";
+  engine.text = "{\"tasks\":[" + tasks + "],\"miss\":\"" + MISS_COLOUR +
+                "\",\"lost\":\"" + LOST_COLOUR + "\"}";
 }
 
 // Leaves as the text the last run's set, policy, counts and tasks as a
@@ -164,19 +167,30 @@ EMSCRIPTEN_KEEPALIVE int tp_summary() {
   nlohmann::ordered_json tasks = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < engine.set.tasks.size(); ++i) {
     const task_spec& t = engine.set.tasks[i];
-    tasks.push_back({{"letter", std::string(1, task_letter(i))}, {"name", t.name}, {"critical", t.critical},
-                     {"period", t.period}, {"exec_time", t.exec_time},
-                     {"rejected_from_critical_set", result.rejected.find(task_letter(i)) != std::string::npos}});
+    tasks.push_back(
+        {{"letter", std::string(1, task_letter(i))},
+         {"name", t.name},
+         {"critical", t.critical},
+         {"period", t.period},
+         {"exec_time", t.exec_time},
+         {"rejected_from_critical_set",
+          result.rejected.find(task_letter(i)) != std::string::npos}});
   }
-  nlohmann::ordered_json summary = {{"set", engine.set.name},       {"policy", std::string(1, result.policy)},
-                                    {"max_time", engine.set.max_time}, {"context_switches", result.ctx_switches},
-                                    {"critical_set", result.critical_set}, {"tasks", tasks}};
-  engine.text = summary.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  nlohmann::ordered_json summary = {{"set", engine.set.name},
+                                    {"policy", std::string(1, result.policy)},
+                                    {"max_time", engine.set.max_time},
+                                    {"context_switches", result.ctx_switches},
+                                    {"critical_set", result.critical_set},
+                                    {"tasks", tasks}};
+  engine.text = summary.dump(-1, ' ', false,
+                             nlohmann::ordered_json::error_handler_t::replace);
   return 0;
 }
 
 // Leaves as the text the last run's timeline, one letter a tick, Z idle.
-EMSCRIPTEN_KEEPALIVE void tp_timeline() { engine.text = engine.result.timeline; }
+EMSCRIPTEN_KEEPALIVE void tp_timeline() {
+  engine.text = engine.result.timeline;
+}
 
 // Packs the last run's jobs, ten numbers each: the task's index, instance,
 // release, deadline, start, finish, executed, preemptions, outcome (0 met,
@@ -185,9 +199,11 @@ EMSCRIPTEN_KEEPALIVE void tp_timeline() { engine.text = engine.result.timeline; 
 EMSCRIPTEN_KEEPALIVE const int16_t* tp_jobs() {
   engine.packed.clear();
   for (const job& j : engine.result.jobs) {
-    engine.packed.insert(engine.packed.end(), {static_cast<int16_t>(j.task - 'a'), j.instance, j.release, j.deadline,
-                                               j.start, j.finish, j.executed, j.preemptions,
-                                               static_cast<int16_t>(j.outcome), j.lost_at});
+    engine.packed.insert(
+        engine.packed.end(),
+        {static_cast<int16_t>(j.task - 'a'), j.instance, j.release, j.deadline,
+         j.start, j.finish, j.executed, j.preemptions,
+         static_cast<int16_t>(j.outcome), j.lost_at});
   }
   return engine.packed.data();
 }
@@ -199,14 +215,18 @@ EMSCRIPTEN_KEEPALIVE const int16_t* tp_events() {
   engine.packed.clear();
   for (const run_event& e : engine.result.events) {
     if (e.kind != event_kind::failure && e.kind != event_kind::lost) continue;
-    engine.packed.insert(engine.packed.end(), {e.tick, static_cast<int16_t>(e.kind == event_kind::lost),
-                                               static_cast<int16_t>(e.task - 'a'), e.instance});
+    engine.packed.insert(
+        engine.packed.end(),
+        {e.tick, static_cast<int16_t>(e.kind == event_kind::lost),
+         static_cast<int16_t>(e.task - 'a'), e.instance});
   }
   return engine.packed.data();
 }
 
 // How many numbers the last packing holds.
-EMSCRIPTEN_KEEPALIVE int tp_packed_size() { return static_cast<int>(engine.packed.size()); }
+EMSCRIPTEN_KEEPALIVE int tp_packed_size() {
+  return static_cast<int>(engine.packed.size());
+}
 
 // Leaves as the text what `tickplan-analyze --json FILE` writes for the
 // open set; returns 0, or -1 with the message as the text.
@@ -223,18 +243,25 @@ EMSCRIPTEN_KEEPALIVE int tp_analysis() {
 }
 
 // The last text handed out and its size in bytes.
-EMSCRIPTEN_KEEPALIVE const char* tp_text() { return engine.text.c_str(); }
-EMSCRIPTEN_KEEPALIVE int tp_text_size() { return static_cast<int>(engine.text.size()); }
+EMSCRIPTEN_KEEPALIVE const char* tp_text() {
+  return engine.text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int tp_text_size() {
+  return static_cast<int>(engine.text.size());
+}
 
 // Leaves as the text the file line of each task of the open set, in file
 // order, as a JSON array.
 EMSCRIPTEN_KEEPALIVE void tp_task_lines() {
   std::string text;
-  for (int line : engine.lines) text += (text.empty() ? "" : ",") + std::to_string(line);
+  for (int line : engine.lines)
+    text += (text.empty() ? "" : ",") + std::to_string(line);
   engine.text = "[" + text + "]";
 }
 
 // The line of the file that the last refusal names, 0 for none.
-EMSCRIPTEN_KEEPALIVE int tp_error_line() { return engine.line; }
+EMSCRIPTEN_KEEPALIVE int tp_error_line() {
+  return engine.line;
+}
 
 }  // extern "C"

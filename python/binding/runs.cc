@@ -124,7 +124,8 @@ py::str run_picture(const core_run& r, int from, int to, int width) {
 
 // What `tickplan -POLICY FILE` prints for the set with `typed` on its
 // standard input; TaskSetError with its message if it fails.
-py::str printed_report(const set_ptr& set, char letter, const std::string& typed) {
+py::str printed_report(const set_ptr& set, char letter,
+                       const std::string& typed) {
   error_text out, err;
   std::string answer = typed + " ";  // fmemopen needs a byte of room
   std::FILE* in = fmemopen(answer.data(), typed.size(), "r");

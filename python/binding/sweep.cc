@@ -50,7 +50,8 @@ struct block {
 };
 
 void decide(block& b, uint64_t k) {
-  b.rows[k] = make_row(*b.plan, *b.points, decide_set, b.first + k, b.keep_sets ? &b.sets[k] : nullptr);
+  b.rows[k] = make_row(*b.plan, *b.points, decide_set, b.first + k,
+                       b.keep_sets ? &b.sets[k] : nullptr);
 }
 
 void work(block& b) {
@@ -134,7 +135,8 @@ void run_block(block& b, unsigned threads, uint64_t total,
 // The message without the program's name and the line end.
 std::string without_program(std::string message) {
   std::string program = "tickplan-sweep: ";
-  if (message.compare(0, program.size(), program) == 0) message.erase(0, program.size());
+  if (message.compare(0, program.size(), program) == 0)
+    message.erase(0, program.size());
   if (!message.empty() && message.back() == '\n') message.pop_back();
   return message;
 }
@@ -210,7 +212,9 @@ void bind_sweep(py::module_& m) {
       "The column line of per-set.csv.");
   m.def(
       "sweep_tests",
-      [] { return std::vector<std::string>(TEST_NAMES.begin(), TEST_NAMES.end()); },
+      [] {
+        return std::vector<std::string>(TEST_NAMES.begin(), TEST_NAMES.end());
+      },
       "The built-in tests' names, in the order of the columns.");
   m.def("sweep_set_seed", &sweep_set_seed, py::arg("seed"), py::arg("point"),
         py::arg("index"));

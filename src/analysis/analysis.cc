@@ -177,16 +177,19 @@ muf_analysis analyze_muf(const task_set& set,
 }
 
 // The runs of LLF and MUF, the margins and the scaling factors.
-void analyze_further(const task_set& set, const std::vector<std::size_t>& order, set_analysis& a) {
+void analyze_further(const task_set& set, const std::vector<std::size_t>& order,
+                     set_analysis& a) {
   std::string every_task;
-  for (std::size_t i = 0; i < set.tasks.size(); ++i) every_task += task_letter(i);
+  for (std::size_t i = 0; i < set.tasks.size(); ++i)
+    every_task += task_letter(i);
   a.rm.margins = rm_margins(set, order);
   a.rm.scaling = rm_scaling_factor(set, order);
   a.edf.margins = utilisation_margins(set, every_task);
   a.edf.scaling = edf_scaling_factor(set, a.utilisation);
   a.llf = analyze_laxity(set, 'l', a.edf.schedulable, a.hyperperiod, "");
   a.llf_schedulable = *a.llf.schedulable;
-  a.muf.verdict = analyze_laxity(set, 'm', a.edf.schedulable, a.hyperperiod, a.muf.critical_set);
+  a.muf.verdict = analyze_laxity(set, 'm', a.edf.schedulable, a.hyperperiod,
+                                 a.muf.critical_set);
   a.muf.margins = utilisation_margins(set, a.muf.critical_set);
 }
 
@@ -206,7 +209,8 @@ set_analysis analyze(const task_set& set, analysis_depth depth) {
   if (!a.edf.schedulable) a.edf.first_failure = edf_first_failure(set);
   a.llf_schedulable = a.edf.schedulable;
   a.muf = analyze_muf(set, a.task_utilisations);
-  if (depth == analysis_depth::full) analyze_further(set, rate_monotonic_order(set), a);
+  if (depth == analysis_depth::full)
+    analyze_further(set, rate_monotonic_order(set), a);
   return a;
 }
 

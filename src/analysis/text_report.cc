@@ -65,7 +65,8 @@ std::string margins_text(const task_set& set,
     return "  Margins: 0 for every task: " + fails + "\n";
   }
   std::string out =
-      "  Margins, the largest execution time of each task with the others unchanged, " + what + ":\n";
+      "  Margins, the largest execution time of each task with the others unchanged, " +
+      what + ":\n";
   std::vector<std::vector<std::string>> rows = {
       {"task", "exec", "largest", "margin"}};
   for (char letter : members) {
@@ -145,10 +146,14 @@ std::string laxity_verdict(const laxity_analysis& l, const std::string& name,
                        ": a run to the hyperperiod " + h +
                        " has a Deadline Failure or a lost deadline\n";
     case decided_by::utilisation:
-      return *l.schedulable ? "  Exactly schedulable under " + name + ": the utilisation is at most 1 (the hyperperiod is too long to run)\n"
-                            : "  Not schedulable under " + name + ": the utilisation exceeds 1\n";
+      return *l.schedulable
+                 ? "  Exactly schedulable under " + name +
+                       ": the utilisation is at most 1 (the hyperperiod is too long to run)\n"
+                 : "  Not schedulable under " + name +
+                       ": the utilisation exceeds 1\n";
     case decided_by::critical_set:
-      return "  Exactly schedulable under " + name + ": every task is in the critical set and its utilisation is at most 1\n";
+      return "  Exactly schedulable under " + name +
+             ": every task is in the critical set and its utilisation is at most 1\n";
     case decided_by::failure_up_to_max_time:
       return "  Not schedulable under " + name + ": a run to MAXTIME " +
              std::to_string(l.run_to) +
@@ -156,14 +161,17 @@ std::string laxity_verdict(const laxity_analysis& l, const std::string& name,
     case decided_by::none:
       break;
   }
-  return "  Not decided under " + name + ": the hyperperiod is too long to run; no failure up to tick " + std::to_string(l.run_to) + "; not decided beyond\n";
+  return "  Not decided under " + name +
+         ": the hyperperiod is too long to run; no failure up to tick " +
+         std::to_string(l.run_to) + "; not decided beyond\n";
 }
 
 // Whether MUF's critical set is guaranteed whatever the other tasks do.
 std::string critical_guarantee(const muf_analysis& muf) {
   if (muf.critical_set.empty()) return "";
-  return muf.critical_fits ? "  The critical set is guaranteed: its exact utilisation is at most 1, and it is served first\n"
-                           : "  The critical set is not guaranteed: its exact utilisation exceeds 1\n";
+  return muf.critical_fits
+             ? "  The critical set is guaranteed: its exact utilisation is at most 1, and it is served first\n"
+             : "  The critical set is not guaranteed: its exact utilisation exceeds 1\n";
 }
 
 std::string every_letter(const task_set& set) {

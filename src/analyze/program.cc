@@ -51,9 +51,9 @@ int analyze_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
       ->check(one_of({"text", "json"}));
   app.add_flag_callback(
       "--json", [&format] { format = "json"; }, "the same as --format json");
-  add_name_option(app, "-o,--output", output,
-                  "a file name, or - for standard output",
-                 "write the report to FILE instead of standard output (- is standard output)")
+  add_name_option(
+      app, "-o,--output", output, "a file name, or - for standard output",
+      "write the report to FILE instead of standard output (- is standard output)")
       ->type_name("FILE");
   int status = parse_command_line(app, argc, argv, out, err);
   if (status >= 0) return status;

@@ -42,7 +42,8 @@ void settle_current() {
   t->remaining = t->exec_time;
   t->deadline = static_cast<int16_t>(now() + t->period);
   ++t->instance;
-  t->laxity = static_cast<int16_t>(t->period - t->exec_time + run.policy->laxity_bonus);
+  t->laxity =
+      static_cast<int16_t>(t->period - t->exec_time + run.policy->laxity_bonus);
   // Aged once in the tick of its release, as every tick it waits.
   t->laxity_base = t->laxity - 1 + now();
   set_state(t, TASK_READY);
@@ -142,11 +143,15 @@ void pass_quiet_ticks() {
   int next = node_time(first_node(run.release_list));
   next = std::min(next, run.choice_holds_until + 1);
   next = std::min(next, run.max_time + 1);
-  if (current != run.idle_task) next = std::min(next, run.clock + current->remaining);
+  if (current != run.idle_task)
+    next = std::min(next, run.clock + current->remaining);
   int quiet = next - run.clock - 1;
   if (quiet <= 0) return;
-  if (current != run.idle_task) current->remaining = static_cast<int16_t>(current->remaining - quiet);
-  if (run.keep_timeline) std::memset(run_space.timeline.data() + run.clock + 1, current->sys_id, static_cast<std::size_t>(quiet));
+  if (current != run.idle_task)
+    current->remaining = static_cast<int16_t>(current->remaining - quiet);
+  if (run.keep_timeline)
+    std::memset(run_space.timeline.data() + run.clock + 1, current->sys_id,
+                static_cast<std::size_t>(quiet));
   run.clock = static_cast<int16_t>(run.clock + quiet);
 }
 
@@ -162,7 +167,9 @@ void run_clock() {
     settle_current();
     serve_due();
     dispatch();
-    if (run.keep_timeline) run_space.timeline[static_cast<std::size_t>(run.clock)] = run.current->sys_id;
+    if (run.keep_timeline)
+      run_space.timeline[static_cast<std::size_t>(run.clock)] =
+          run.current->sys_id;
     // A holder hook hears of every tick; without one, quiet ticks pass at
     // once.
     if (holder != nullptr) {

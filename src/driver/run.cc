@@ -91,7 +91,8 @@ void run_loaded_set(const event_hooks& events, void* event_context) {
   run.event_context = event_context;
   print_task_set();
   build_run_state();
-  out_printf("\nSelected Scheduling Algorithm: %s,\n", run.policy->display_name);
+  out_printf("\nSelected Scheduling Algorithm: %s,\n",
+             run.policy->display_name);
   run.policy->setup();
   run_clock();
   run.policy->finish();

@@ -21,7 +21,8 @@ void run_loaded_set(const event_hooks& events, void* event_context);
 
 /// Carries out one whole run of `tickplan` on the streams and returns its
 /// exit status.
-int run_program(int argc, char** argv, const run_streams& streams = {stdout, stderr, stdin});
+int run_program(int argc, char** argv,
+                const run_streams& streams = {stdout, stderr, stdin});
 
 /// Carries out the run that `tickplan -POLICY FILE` makes of a file that
 /// holds `set`, named `file_name`, on the streams; returns its exit status.

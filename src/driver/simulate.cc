@@ -25,20 +25,28 @@ struct collector {
   int last_holder = NO_JOB;
 };
 
-collector& context() { return *static_cast<collector*>(run.event_context); }
+collector& context() {
+  return *static_cast<collector*>(run.event_context);
+}
 
-int slot_of(const task& t) { return static_cast<int>(&t - run.task_table.data()); }
+int slot_of(const task& t) {
+  return static_cast<int>(&t - run.task_table.data());
+}
 
 void note(event_kind kind, const task& t) {
   collector& c = context();
-  if (!c.options->all_events && (kind == event_kind::release || kind == event_kind::completion)) return;
-  c.result->events.push_back({run.clock, kind, t.sys_id, t.instance, t.deadline});
+  if (!c.options->all_events &&
+      (kind == event_kind::release || kind == event_kind::completion))
+    return;
+  c.result->events.push_back(
+      {run.clock, kind, t.sys_id, t.instance, t.deadline});
 }
 
 job* active_job(const task& t) {
   collector& c = context();
   int index = c.active[static_cast<std::size_t>(slot_of(t))];
-  return index == NO_JOB ? nullptr : &c.result->jobs[static_cast<std::size_t>(index)];
+  return index == NO_JOB ? nullptr
+                         : &c.result->jobs[static_cast<std::size_t>(index)];
 }
 
 void on_release(const task& t) {
@@ -65,7 +73,8 @@ void maybe_stop(const task& t) {
   bool critical = run.policy->has_critical_set && t.group == 1;
   c.result->critical_faults += critical;
   sim_stop stop = c.options->stop;
-  if (stop == sim_stop::first_fault || (stop == sim_stop::critical_fault && critical)) {
+  if (stop == sim_stop::first_fault ||
+      (stop == sim_stop::critical_fault && critical)) {
     run.max_time = run.clock;
     c.result->stopped_at = run.clock;
   }
@@ -75,14 +84,16 @@ void on_failure(const task& t) {
   ++context().result->failures;
   maybe_stop(t);
   note(event_kind::failure, t);
-  if (job* j = context().options->jobs ? active_job(t) : nullptr) j->outcome = job_outcome::missed;
+  if (job* j = context().options->jobs ? active_job(t) : nullptr)
+    j->outcome = job_outcome::missed;
 }
 
 void on_lost(const task& t) {
   ++context().result->lost;
   maybe_stop(t);
   note(event_kind::lost, t);
-  if (job* j = context().options->jobs ? active_job(t) : nullptr) j->lost_at = run.clock;
+  if (job* j = context().options->jobs ? active_job(t) : nullptr)
+    j->lost_at = run.clock;
 }
 
 // Counts the ticks a job runs, its first tick, and every time it gives up
@@ -90,10 +101,13 @@ void on_lost(const task& t) {
 void on_holder(const task& t) {
   collector& c = context();
   if (!c.options->jobs) return;
-  int now_holding = &t == run.idle_task ? NO_JOB : c.active[static_cast<std::size_t>(slot_of(t))];
+  int now_holding = &t == run.idle_task
+                        ? NO_JOB
+                        : c.active[static_cast<std::size_t>(slot_of(t))];
   if (c.last_holder != NO_JOB && c.last_holder != now_holding) {
     job& before = c.result->jobs[static_cast<std::size_t>(c.last_holder)];
-    if (before.outcome == job_outcome::pending && before.finish < 0) ++before.preemptions;
+    if (before.outcome == job_outcome::pending && before.finish < 0)
+      ++before.preemptions;
   }
   c.last_holder = now_holding;
   if (now_holding == NO_JOB) return;
@@ -102,9 +116,12 @@ void on_holder(const task& t) {
   ++j.executed;
 }
 
-constexpr event_hooks collecting_hooks = {on_release, on_completion, on_failure, on_lost, on_holder};
-constexpr event_hooks event_hooks_only = {on_release, on_completion, on_failure, on_lost, nullptr};
-constexpr event_hooks fault_hooks = {nullptr, nullptr, on_failure, on_lost, nullptr};
+constexpr event_hooks collecting_hooks = {on_release, on_completion, on_failure,
+                                          on_lost, on_holder};
+constexpr event_hooks event_hooks_only = {on_release, on_completion, on_failure,
+                                          on_lost, nullptr};
+constexpr event_hooks fault_hooks = {nullptr, nullptr, on_failure, on_lost,
+                                     nullptr};
 
 // The fewest hooks that collect what the options ask for: without jobs no
 // hook hears of every tick, and without all events none of releases and
@@ -136,7 +153,9 @@ void finish_result(run_result& result, const sim_options& options) {
       j->outcome = job_outcome::met;
     }
   }
-  if (options.timeline) result.timeline.assign(run_space.timeline.data(), static_cast<std::size_t>(run.max_time) + 1);
+  if (options.timeline)
+    result.timeline.assign(run_space.timeline.data(),
+                           static_cast<std::size_t>(run.max_time) + 1);
   result.ctx_switches = run.ctx_switches;
   result.verdict = run.verdict;
   if (run.policy->has_critical_set) {
@@ -147,14 +166,16 @@ void finish_result(run_result& result, const sim_options& options) {
 
 }  // namespace
 
-run_result simulate(const task_set& set, char policy_letter, const sim_options& options) {
+run_result simulate(const task_set& set, char policy_letter,
+                    const sim_options& options) {
   begin_run({nullptr, options.err, nullptr});
   run_result result;
   collector c{&result, &options, {}};
   c.active.fill(NO_JOB);
   try {
     run.policy = find_policy(policy_letter);
-    if (run.policy == nullptr) fail("No valid algorithm selected: '%c'\n", policy_letter);
+    if (run.policy == nullptr)
+      fail("No valid algorithm selected: '%c'\n", policy_letter);
     result.policy = run.policy->letter;
     run.keep_timeline = options.timeline;
     install_task_set(set);

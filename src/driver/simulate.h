@@ -19,16 +19,16 @@ enum class job_outcome : int8_t { met, missed, pending };
 
 /// One instance of a task. Ticks that do not apply are -1.
 struct job {
-  char task;               ///< the task's letter
-  int16_t instance;        ///< 1 for the first release
+  char task;         ///< the task's letter
+  int16_t instance;  ///< 1 for the first release
   int16_t release;
   int16_t deadline;
-  int16_t start = -1;      ///< first tick it held the processor
-  int16_t finish = -1;     ///< last tick run + 1, when it ran to the end
-  int16_t executed = 0;    ///< ticks it ran
-  int16_t preemptions = 0; ///< times it lost the processor unfinished
+  int16_t start = -1;       ///< first tick it held the processor
+  int16_t finish = -1;      ///< last tick run + 1, when it ran to the end
+  int16_t executed = 0;     ///< ticks it ran
+  int16_t preemptions = 0;  ///< times it lost the processor unfinished
   job_outcome outcome = job_outcome::pending;
-  int16_t lost_at = -1;    ///< tick of its "will lose its deadline" line
+  int16_t lost_at = -1;  ///< tick of its "will lose its deadline" line
 };
 
 /// What an event reports.
@@ -51,8 +51,8 @@ struct run_result {
   std::vector<job> jobs;          ///< in order of release, then letter
   std::vector<run_event> events;  ///< every event in order
   int ctx_switches = 0;
-  int failures = 0;               ///< "Deadline Failure" lines
-  int lost = 0;                   ///< "will lose its deadline" lines
+  int failures = 0;  ///< "Deadline Failure" lines
+  int lost = 0;      ///< "will lose its deadline" lines
   /// The verdict of the policy's test, as its verdict line states it.
   schedulability verdict = schedulability::none;
   /// Under a policy with a critical set (`has_critical_set`): the letters
@@ -75,8 +75,8 @@ enum class sim_stop : int8_t { never, first_fault, critical_fault };
 struct sim_options {
   bool timeline = true;
   bool jobs = true;
-  bool all_events = true;  ///< releases and completions as well
-  std::FILE* err = stderr; ///< where a refused set's message goes
+  bool all_events = true;   ///< releases and completions as well
+  std::FILE* err = stderr;  ///< where a refused set's message goes
   sim_stop stop = sim_stop::never;
 };
 

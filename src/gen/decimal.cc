@@ -22,12 +22,14 @@ std::string decimal_text(const mpq_class& q, int places) {
   // floor((2 * num * scale + den) / (2 * den)): half up for a value >= 0.
   mpz_class twice = 2 * q.get_num() * scale + q.get_den();
   mpz_class scaled;
-  mpz_fdiv_q(scaled.get_mpz_t(), twice.get_mpz_t(), mpz_class(2 * q.get_den()).get_mpz_t());
+  mpz_fdiv_q(scaled.get_mpz_t(), twice.get_mpz_t(),
+             mpz_class(2 * q.get_den()).get_mpz_t());
   return with_point(scaled.get_str(), places);
 }
 
 std::string ratio_text(uint64_t part, uint64_t whole, int places) {
-  mpq_class ratio(static_cast<unsigned long>(part), static_cast<unsigned long>(whole));
+  mpq_class ratio(static_cast<unsigned long>(part),
+                  static_cast<unsigned long>(whole));
   ratio.canonicalize();
   return decimal_text(ratio, places);
 }

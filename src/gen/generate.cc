@@ -20,7 +20,8 @@ namespace {
 // shuffle of the task positions.
 void mark_high(task_set& set, double share, random_source& random) {
   std::size_t n = set.tasks.size();
-  auto high = static_cast<std::size_t>(std::llround(share * static_cast<double>(n)));
+  auto high =
+      static_cast<std::size_t>(std::llround(share * static_cast<double>(n)));
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), std::size_t{0});
   for (std::size_t k = 0; k < high && k < n; ++k) {
@@ -67,26 +68,29 @@ std::string set_name(const gen_options& options, const mpq_class& utilisation) {
   std::string name;
   for (int decimals = -1; decimals <= 6; ++decimals) {
     int places = decimals < 0 ? -1 : 6 - decimals;  // -1, then 6 down to 0
-    name = "n" + std::to_string(options.n) + " U" + target_text(options.utilisation, places) +
-           " u" + actual + " s" + std::to_string(options.seed) + " #" + std::to_string(options.index);
+    name = "n" + std::to_string(options.n) + " U" +
+           target_text(options.utilisation, places) + " u" + actual + " s" +
+           std::to_string(options.seed) + " #" + std::to_string(options.index);
     if (name.size() <= static_cast<std::size_t>(MAX_NAME_LEN)) break;
   }
   return name;
 }
 
 std::string gen_command(const gen_options& options) {
-  std::string command = "tickplan-gen -n " + std::to_string(options.n) + " -u " +
-                        shortest_text(options.utilisation) + " --seed " +
-                        std::to_string(options.seed) + " --index " +
-                        std::to_string(options.index) + " --periods " +
-                        std::to_string(options.periods.min) + ":" +
-                        std::to_string(options.periods.max);
-  command += options.spread == period_spread::uniform ? " --uniform" : " --log-uniform";
+  std::string command = "tickplan-gen -n " + std::to_string(options.n) +
+                        " -u " + shortest_text(options.utilisation) +
+                        " --seed " + std::to_string(options.seed) +
+                        " --index " + std::to_string(options.index) +
+                        " --periods " + std::to_string(options.periods.min) +
+                        ":" + std::to_string(options.periods.max);
+  command += options.spread == period_spread::uniform ? " --uniform"
+                                                      : " --log-uniform";
   command += " --high " + shortest_text(options.high_share);
   command += " --tolerance " + shortest_text(options.tolerance);
   if (options.hyperperiod)
     command += " --hyperperiod " + std::to_string(*options.hyperperiod);
-  if (options.max_time) command += " --maxtime " + std::to_string(*options.max_time);
+  if (options.max_time)
+    command += " --maxtime " + std::to_string(*options.max_time);
   return command;
 }
 

@@ -22,14 +22,14 @@ inline constexpr uint64_t MAX_REDRAWS = 100000;
 
 /// What a set is made from.
 struct gen_options {
-  int n = 8;                     ///< tasks, 1 to 24
-  double utilisation = 0.75;     ///< the target, above 0 and at most n
+  int n = 8;                  ///< tasks, 1 to 24
+  double utilisation = 0.75;  ///< the target, above 0 and at most n
   uint64_t seed = 0;
-  uint64_t index = 1;            ///< the set's place in its batch, from 1
+  uint64_t index = 1;  ///< the set's place in its batch, from 1
   period_range periods{};
   period_spread spread = period_spread::log_uniform;
-  double high_share = 0.5;       ///< of the tasks marked HIGH, 0 to 1
-  std::optional<int> max_time;   ///< none: the hyperperiod where it fits
+  double high_share = 0.5;      ///< of the tasks marked HIGH, 0 to 1
+  std::optional<int> max_time;  ///< none: the hyperperiod where it fits
   double tolerance =
       0.005;  ///< greatest distance of the exact utilisation from the target
   std::optional<int>

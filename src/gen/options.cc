@@ -18,7 +18,8 @@ namespace {
 std::optional<int> whole_number(std::string_view text) {
   int value = 0;
   auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
+  if (result.ec != std::errc{} || result.ptr != text.data() + text.size())
+    return std::nullopt;
   return value;
 }
 
@@ -26,9 +27,12 @@ std::optional<int> whole_number(std::string_view text) {
 std::optional<period_range> period_text(const std::string& text) {
   std::size_t colon = text.find(':');
   if (colon == std::string::npos) return std::nullopt;
-  std::optional<int> low = whole_number(std::string_view(text).substr(0, colon));
-  std::optional<int> high = whole_number(std::string_view(text).substr(colon + 1));
-  if (!low || !high || *low < 1 || *low > *high || *high > LAST_TIME) return std::nullopt;
+  std::optional<int> low =
+      whole_number(std::string_view(text).substr(0, colon));
+  std::optional<int> high =
+      whole_number(std::string_view(text).substr(colon + 1));
+  if (!low || !high || *low < 1 || *low > *high || *high > LAST_TIME)
+    return std::nullopt;
   return period_range{*low, *high};
 }
 
@@ -61,16 +65,19 @@ bool hyperperiod_fits(int h, const period_range& range, const char* program,
 
 }  // namespace
 
-void add_shape_options(CLI::App& app, gen_options& options, shape_flags& flags) {
+void add_shape_options(CLI::App& app, gen_options& options,
+                       shape_flags& flags) {
   add_whole_option(app, "-n", options.n, 1, MAX_TASKS,
                    "tasks in each set, 1 to 24")
       ->required();
   app.add_option("--periods", flags.periods,
                  "MIN:MAX, the range of the periods (default 100:10000)")
       ->type_name("MIN:MAX");
-  auto* uniform = app.add_flag("--uniform", flags.uniform, "periods uniform over the range");
-  auto* log_uniform = app.add_flag("--log-uniform", flags.log_uniform,
-                                   "periods log-uniform over the range (the default)");
+  auto* uniform = app.add_flag("--uniform", flags.uniform,
+                               "periods uniform over the range");
+  auto* log_uniform =
+      app.add_flag("--log-uniform", flags.log_uniform,
+                   "periods log-uniform over the range (the default)");
   uniform->excludes(log_uniform);
   log_uniform->excludes(uniform);
   add_decimal_option(
@@ -99,22 +106,33 @@ bool finish_shape_options(const shape_flags& flags, gen_options& options,
                           const char* program, std::FILE* err) {
   std::optional<period_range> range = period_text(flags.periods);
   if (!range) {
-    std::fprintf(err, "%s: --periods %s: expected MIN:MAX with 1 <= MIN <= MAX <= 32767\n", program, flags.periods.c_str());
+    std::fprintf(
+        err,
+        "%s: --periods %s: expected MIN:MAX with 1 <= MIN <= MAX <= 32767\n",
+        program, flags.periods.c_str());
     return false;
   }
   options.periods = *range;
-  options.spread = flags.uniform ? period_spread::uniform : period_spread::log_uniform;
+  options.spread =
+      flags.uniform ? period_spread::uniform : period_spread::log_uniform;
   if (!(options.high_share >= 0.0 && options.high_share <= 1.0)) {
-    std::fprintf(err, "%s: --high %g: expected a share from 0 to 1\n", program, options.high_share);
+    std::fprintf(err, "%s: --high %g: expected a share from 0 to 1\n", program,
+                 options.high_share);
     return false;
   }
   if (flags.max_time_option != nullptr && flags.max_time_option->count() > 0) {
     if (flags.max_time < 0 || flags.max_time > LAST_TICK) {
-      std::fprintf(err, "%s: --maxtime %d: expected 0 to 32766\n", program, flags.max_time);
+      std::fprintf(err, "%s: --maxtime %d: expected 0 to 32766\n", program,
+                   flags.max_time);
       return false;
     }
-    if (std::optional<int> period = period_past_range(flags.max_time, options.periods)) {
-      std::fprintf(err, "%s: --maxtime %d: a task with period %d would have its last deadline at tick %lld, beyond 32767\n", program, flags.max_time, *period, static_cast<long long>(last_deadline(flags.max_time, *period)));
+    if (std::optional<int> period =
+            period_past_range(flags.max_time, options.periods)) {
+      std::fprintf(
+          err,
+          "%s: --maxtime %d: a task with period %d would have its last deadline at tick %lld, beyond 32767\n",
+          program, flags.max_time, *period,
+          static_cast<long long>(last_deadline(flags.max_time, *period)));
       return false;
     }
     options.max_time = flags.max_time;
@@ -137,8 +155,12 @@ bool finish_shape_options(const shape_flags& flags, gen_options& options,
 bool seed_value(const std::string& text, uint64_t& seed, const char* program,
                 std::FILE* err) {
   auto result = std::from_chars(text.data(), text.data() + text.size(), seed);
-  if (result.ec == std::errc{} && result.ptr == text.data() + text.size()) return true;
-  std::fprintf(err, "%s: --seed %s: expected a whole number from 0 to 18446744073709551615\n", program, text.c_str());
+  if (result.ec == std::errc{} && result.ptr == text.data() + text.size())
+    return true;
+  std::fprintf(
+      err,
+      "%s: --seed %s: expected a whole number from 0 to 18446744073709551615\n",
+      program, text.c_str());
   return false;
 }
 

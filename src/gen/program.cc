@@ -33,25 +33,38 @@ struct batch {
 // Checks what CLI11 could not; false after a message naming the option.
 bool check_batch(const gen_options& options, const batch& b, std::FILE* err) {
   if (!(options.utilisation > 0.0 && options.utilisation <= options.n)) {
-    std::fprintf(err, "tickplan-gen: -u %s: expected a utilisation above 0 and at most -n (%d)\n", shortest_text(options.utilisation).c_str(), options.n);
+    std::fprintf(
+        err,
+        "tickplan-gen: -u %s: expected a utilisation above 0 and at most -n (%d)\n",
+        shortest_text(options.utilisation).c_str(), options.n);
     return false;
   }
   if (options.index < 1 || options.index > MAX_SET_INDEX) {
-    std::fprintf(err, "tickplan-gen: --index %llu: expected 1 to %llu\n", static_cast<unsigned long long>(options.index), static_cast<unsigned long long>(MAX_SET_INDEX));
+    std::fprintf(err, "tickplan-gen: --index %llu: expected 1 to %llu\n",
+                 static_cast<unsigned long long>(options.index),
+                 static_cast<unsigned long long>(MAX_SET_INDEX));
     return false;
   }
   if (b.count < 1 || b.count > MAX_SET_INDEX - options.index + 1) {
-    std::fprintf(err, "tickplan-gen: --count %llu: expected 1 to %llu from --index %llu\n", static_cast<unsigned long long>(b.count), static_cast<unsigned long long>(MAX_SET_INDEX - options.index + 1), static_cast<unsigned long long>(options.index));
+    std::fprintf(
+        err,
+        "tickplan-gen: --count %llu: expected 1 to %llu from --index %llu\n",
+        static_cast<unsigned long long>(b.count),
+        static_cast<unsigned long long>(MAX_SET_INDEX - options.index + 1),
+        static_cast<unsigned long long>(options.index));
     return false;
   }
   if (!b.output.empty() && !b.out_dir.empty()) {
-    std::fprintf(err,
-                 "tickplan-gen: -o %s and --out %s: give one, -o for one set's file or --out for a directory\n",
-                 b.output.c_str(), b.out_dir.c_str());
+    std::fprintf(
+        err,
+        "tickplan-gen: -o %s and --out %s: give one, -o for one set's file or --out for a directory\n",
+        b.output.c_str(), b.out_dir.c_str());
     return false;
   }
   if (b.count > 1 && b.out_dir.empty()) {
-    std::fprintf(err, "tickplan-gen: --count %llu: needs --out DIR, one file per set\n", static_cast<unsigned long long>(b.count));
+    std::fprintf(
+        err, "tickplan-gen: --count %llu: needs --out DIR, one file per set\n",
+        static_cast<unsigned long long>(b.count));
     return false;
   }
   return true;
@@ -67,10 +80,13 @@ std::string file_name(uint64_t index, uint64_t last) {
 }
 
 // Makes every set of the batch and writes it; the exit status.
-int make_batch(gen_options options, const batch& b, std::FILE* out, std::FILE* err) {
+int make_batch(gen_options options, const batch& b, std::FILE* out,
+               std::FILE* err) {
   std::error_code failed;
-  if (!b.out_dir.empty() && !std::filesystem::create_directories(b.out_dir, failed) && failed) {
-    std::fprintf(err, "tickplan-gen: cannot make --out %s: %s\n", b.out_dir.c_str(), failed.message().c_str());
+  if (!b.out_dir.empty() &&
+      !std::filesystem::create_directories(b.out_dir, failed) && failed) {
+    std::fprintf(err, "tickplan-gen: cannot make --out %s: %s\n",
+                 b.out_dir.c_str(), failed.message().c_str());
     return FAILURE_STATUS;
   }
   std::string error;
@@ -121,12 +137,13 @@ int make_batch(gen_options options, const batch& b, std::FILE* out, std::FILE* e
 
 // The whole run of tickplan-gen; its exit status.
 int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  CLI::App app{"Makes random periodic task sets for tickplan: utilisations by "
-               "UUniFast-Discard, integer periods, execution times rounded "
-               "from them and corrected until the set's exact utilisation is "
-               "within the tolerance of the target. The same options give "
-               "the same files everywhere.",
-               PROGRAM};
+  CLI::App app{
+      "Makes random periodic task sets for tickplan: utilisations by "
+      "UUniFast-Discard, integer periods, execution times rounded "
+      "from them and corrected until the set's exact utilisation is "
+      "within the tolerance of the target. The same options give "
+      "the same files everywhere.",
+      PROGRAM};
   set_up_command_line(app, reads_task_sets::no, "");
   gen_options options;
   shape_flags flags;
@@ -137,7 +154,8 @@ int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
                      "the target utilisation, above 0 and at most n")
       ->required();
   std::string seed_text = "1";
-  app.add_option("--seed", seed_text, "the seed, 0 to 2^64 - 1 (default 1)")->type_name("S");
+  app.add_option("--seed", seed_text, "the seed, 0 to 2^64 - 1 (default 1)")
+      ->type_name("S");
   add_whole_option(
       app, "--index", options.index, 1, MAX_SET_INDEX,
       "the index of the (first) set in its batch, from 1 (default 1): "
@@ -148,9 +166,9 @@ int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
                   "the directory for the files set-0001.tp, ... "
                   "(default: one set on standard output)")
       ->type_name("DIR");
-  add_name_option(app, "-o,--output", b.output,
-                  "a file name, or - for standard output",
-                 "write the one set to FILE instead of standard output (- is standard output)")
+  add_name_option(
+      app, "-o,--output", b.output, "a file name, or - for standard output",
+      "write the one set to FILE instead of standard output (- is standard output)")
       ->type_name("FILE");
   app.add_flag(
       "--verbose", b.verbose,
@@ -159,7 +177,8 @@ int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   int status = parse_command_line(app, argc, argv, out, err);
   if (status >= 0) return status;
   if (!seed_value(seed_text, options.seed, PROGRAM, err) ||
-      !finish_shape_options(flags, options, PROGRAM, err) || !check_batch(options, b, err)) {
+      !finish_shape_options(flags, options, PROGRAM, err) ||
+      !check_batch(options, b, err)) {
     return usage_hint(app, err);
   }
   std::string refusal = point_refusal(options, "-u");

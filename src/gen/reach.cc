@@ -154,8 +154,9 @@ std::string point_refusal(const gen_options& options, const char* label) {
     return printed(
         "%s %s with %d tasks is out of reach within --tolerance %s: only %d of %d trial draws came within it from the %zu divisor%s of --hyperperiod %d in --periods %d:%d (the utilisation reachable lies %s)",
         label, point.c_str(), options.n, tolerance.c_str(), found.within,
-        PROBE_DRAWS, plan.divisors.size(), plan.divisors.size() == 1 ? "" : "s", *options.hyperperiod,
-        options.periods.min, options.periods.max, span.c_str());
+        PROBE_DRAWS, plan.divisors.size(), plan.divisors.size() == 1 ? "" : "s",
+        *options.hyperperiod, options.periods.min, options.periods.max,
+        span.c_str());
   }
   return printed(
       "%s %s with %d tasks is out of reach within --tolerance %s: only %d of %d trial draws came within it (in most draws the periods allow no utilisation below %s; the utilisation reachable lies %s)%s",

@@ -26,7 +26,8 @@ uunifast_draw uunifast_discard(int n, double total, random_source& random,
   uunifast_draw draw;
   for (int k = 0; k < max_draws; ++k) {
     std::vector<double> shares = uunifast(n, total, random);
-    if (std::all_of(shares.begin(), shares.end(), [](double u) { return u <= 1.0; })) {
+    if (std::all_of(shares.begin(), shares.end(),
+                    [](double u) { return u <= 1.0; })) {
       draw.shares = std::move(shares);
       return draw;
     }

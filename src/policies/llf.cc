@@ -30,7 +30,8 @@ void llf_finish() {}
 void make_group(skiplist* list, int16_t group) {
   auto g = static_cast<std::size_t>(group);
   int16_t rank = 0;
-  for (skipnode* x = first_node(list); x != NIL && rank < MAX_TASKS; x = x->forward[0]) {
+  for (skipnode* x = first_node(list); x != NIL && rank < MAX_TASKS;
+       x = x->forward[0]) {
     x->item->group = group;
     x->item->rank = rank;
     run.group_tasks[g][static_cast<std::size_t>(rank++)] = x->item;
@@ -50,12 +51,14 @@ namespace {
   const int32_t below = clock * RANK_ROOM;
   wait_ring& ring = run.waiting[g];
   uint32_t late = 0;
-  for (std::size_t r = ring.next[WAIT_RING]; ring.keys[r] < below; r = ring.next[r]) {
+  for (std::size_t r = ring.next[WAIT_RING]; ring.keys[r] < below;
+       r = ring.next[r]) {
     late |= uint32_t{1} << r;
     wait_remove(ring, r);
   }
   for (; late != 0; late &= late - 1) {
-    task* t = run.group_tasks[g][static_cast<std::size_t>(std::countr_zero(late))];
+    task* t =
+        run.group_tasks[g][static_cast<std::size_t>(std::countr_zero(late))];
     t->laxity = static_cast<int16_t>(t->laxity_base - clock);
     if (run.events->lost != nullptr) run.events->lost(*t);
     t->state = TASK_BLOCKED;
@@ -83,13 +86,16 @@ inline task* least_laxity_in(int16_t group) {
   int32_t least = settle_in(g);
   task* best = run.idle_task;
   if (least != INT32_MAX) {
-    task* w = run.group_tasks[g][static_cast<std::size_t>(least & (RANK_ROOM - 1))];
+    task* w =
+        run.group_tasks[g][static_cast<std::size_t>(least & (RANK_ROOM - 1))];
     w->laxity = static_cast<int16_t>(w->laxity_base - run.clock);
     if (w->laxity < best->laxity) best = w;
   }
   task* c = run.current;
   if (c->group == group && c->state == TASK_RUNNING) {
-    if (c->laxity < best->laxity || (c->laxity == best->laxity && best != run.idle_task && c->rank < best->rank)) {
+    if (c->laxity < best->laxity ||
+        (c->laxity == best->laxity && best != run.idle_task &&
+         c->rank < best->rank)) {
       best = c;
     }
   }
@@ -98,9 +104,13 @@ inline task* least_laxity_in(int16_t group) {
 
 }  // namespace
 
-task* least_laxity(int16_t group) { return least_laxity_in(group); }
+task* least_laxity(int16_t group) {
+  return least_laxity_in(group);
+}
 
-void settle_group(int16_t group) { settle_in(static_cast<std::size_t>(group)); }
+void settle_group(int16_t group) {
+  settle_in(static_cast<std::size_t>(group));
+}
 
 // A waiting task's laxity at tick T is its base minus T; it stays at or
 // above the threshold through tick base - threshold, and at or above zero
@@ -114,7 +124,8 @@ int32_t group_holds_until(int16_t group, int32_t threshold) {
 bool current_can_hold() {
   task* c = run.current;
   if (c == run.idle_task) return true;
-  if (c->state == TASK_READY) c->laxity = static_cast<int16_t>(c->laxity_base - run.clock);
+  if (c->state == TASK_READY)
+    c->laxity = static_cast<int16_t>(c->laxity_base - run.clock);
   return c->state == TASK_RUNNING;
 }
 
@@ -127,7 +138,8 @@ task* llf_select() {
   task* chosen = keep_on_tie(best);
   int32_t holds = run.clock;
   if (chosen == run.current && can_hold) {
-    int32_t threshold = run.current == run.idle_task ? IDLE_LAXITY : run.current->laxity;
+    int32_t threshold =
+        run.current == run.idle_task ? IDLE_LAXITY : run.current->laxity;
     holds = std::min<int32_t>(group_holds_until(1, threshold), LAST_TIME);
   }
   run.choice_holds_until = static_cast<int16_t>(holds);

@@ -18,7 +18,9 @@ std::string load_percent(float load) {
   return one_decimal(static_cast<double>(load) * 100.0);
 }
 
-void print_full_bound() { out_printf("which has a schedulability bound of 100%%\n"); }
+void print_full_bound() {
+  out_printf("which has a schedulability bound of 100%%\n");
+}
 
 void print_total_load(float load) {
   if (!printing()) return;
@@ -27,7 +29,9 @@ void print_total_load(float load) {
 
 void print_critical_load(float critical, float total) {
   if (!printing()) return;
-  out_printf("which accounts for a critical load of %s%%, over a total system load of %s%%\n", load_percent(critical).c_str(), load_percent(total).c_str());
+  out_printf(
+      "which accounts for a critical load of %s%%, over a total system load of %s%%\n",
+      load_percent(critical).c_str(), load_percent(total).c_str());
 }
 
 const char* verdict_opening(schedulability verdict) {

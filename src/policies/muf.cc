@@ -112,11 +112,13 @@ task* muf_select() {
   task* chosen = keep_on_tie(best);
   int32_t holds = run.clock;
   if (chosen == run.current && can_hold) {
-    int32_t own = run.current == run.idle_task ? IDLE_LAXITY : run.current->laxity;
+    int32_t own =
+        run.current == run.idle_task ? IDLE_LAXITY : run.current->laxity;
     if (run.current->group == 1) {
       holds = std::min(group_holds_until(1, own), group_holds_until(2, 0));
     } else {
-      holds = std::min(group_holds_until(1, IDLE_LAXITY), group_holds_until(2, own));
+      holds = std::min(group_holds_until(1, IDLE_LAXITY),
+                       group_holds_until(2, own));
     }
     holds = std::min<int32_t>(holds, LAST_TIME);
   }

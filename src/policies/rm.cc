@@ -26,7 +26,8 @@ void rm_setup() {
   float critical = 0.0f;
   float bound = rm_bound(run.n_tasks);
   if (printing()) {
-    out_printf("which has a schedulability bound of %s%% for %d tasks.\n", load_percent(bound).c_str(), run.n_tasks);
+    out_printf("which has a schedulability bound of %s%% for %d tasks.\n",
+               load_percent(bound).c_str(), run.n_tasks);
   }
   queue_first_releases(&task::period);
   for (int slot = 1; slot <= run.n_tasks; ++slot) {

@@ -28,7 +28,9 @@ inline bool wait_holds(const wait_ring& ring, std::size_t r) {
 }
 
 /// The least waiting key of the ring; INT32_MAX when none waits.
-inline int32_t wait_least(const wait_ring& ring) { return ring.keys[ring.next[WAIT_RING]]; }
+inline int32_t wait_least(const wait_ring& ring) {
+  return ring.keys[ring.next[WAIT_RING]];
+}
 
 /// Files rank r, which does not wait, under the key in its place.
 inline void wait_insert(wait_ring& ring, std::size_t r, int32_t key) {

@@ -16,12 +16,14 @@ constexpr std::string_view LOST_MIDDLE = ", will lose its deadline at ";
 constexpr std::size_t NUMBER_ROOM = 6;
 // "At T" and the head with its digits are copied whole, their lengths
 // counted after; the lost line's deadline takes at most six characters.
-constexpr std::size_t LINE_ROOM = 8 + LINE_HEAD_ROOM + LOST_MIDDLE.size() + NUMBER_ROOM + 1;
+constexpr std::size_t LINE_ROOM =
+    8 + LINE_HEAD_ROOM + LOST_MIDDLE.size() + NUMBER_ROOM + 1;
 
 // Returns the slot of a task of the run's table, or 0 for any other task.
 // The reader gives slot n_tasks the letter a, slot 1 the last one.
 std::size_t table_slot(const task& t) {
-  auto index = static_cast<unsigned>(static_cast<unsigned char>(t.sys_id) - 'a');
+  auto index =
+      static_cast<unsigned>(static_cast<unsigned char>(t.sys_id) - 'a');
   if (index >= static_cast<unsigned>(run.n_tasks)) return 0;
   std::size_t slot = static_cast<std::size_t>(run.n_tasks) - index;
   return &run.task_table[slot] == &t ? slot : 0;
@@ -32,7 +34,9 @@ char* put(char* at, std::string_view text) {
   return at + text.size();
 }
 
-char* put_number(char* at, int value) { return std::to_chars(at, at + NUMBER_ROOM, value).ptr; }
+char* put_number(char* at, int value) {
+  return std::to_chars(at, at + NUMBER_ROOM, value).ptr;
+}
 
 // Makes the slot's head, `: task x ("name"), instance `, the text between
 // the tick and the instance number of the task's lines; false when the
@@ -42,7 +46,8 @@ char* put_number(char* at, int value) { return std::to_chars(at, at + NUMBER_ROO
   constexpr std::string_view middle = " (\"";
   constexpr std::string_view after = "\"), instance ";
   std::string_view name = t.name;
-  std::size_t size = before.size() + 1 + middle.size() + name.size() + after.size();
+  std::size_t size =
+      before.size() + 1 + middle.size() + name.size() + after.size();
   if (size + NUMBER_ROOM > LINE_HEAD_ROOM) return false;
   char* at = put(run_space.line_heads[slot], before);
   *at++ = t.sys_id;
@@ -54,9 +59,11 @@ char* put_number(char* at, int value) { return std::to_chars(at, at + NUMBER_ROO
 }
 
 // Formats the instance number after the slot's head.
-[[gnu::noinline]] void format_instance_digits(std::size_t slot, int16_t instance) {
+[[gnu::noinline]] void format_instance_digits(std::size_t slot,
+                                              int16_t instance) {
   char* digits = run_space.line_heads[slot] + run.line_head_len[slot];
-  run.line_digits[slot] = static_cast<uint8_t>(put_number(digits, instance) - digits);
+  run.line_digits[slot] =
+      static_cast<uint8_t>(put_number(digits, instance) - digits);
   run.line_instance[slot] = instance;
 }
 
@@ -83,8 +90,10 @@ inline void set_instance_digits(std::size_t slot, int16_t instance) {
 // share the text of the tick.
 [[gnu::always_inline]] inline char* put_line_start(const task& t) {
   std::size_t slot = table_slot(t);
-  if (slot == 0 || (run.line_head_len[slot] == 0 && !make_line_head(t, slot))) return nullptr;
-  if (run.line_instance[slot] != t.instance) set_instance_digits(slot, t.instance);
+  if (slot == 0 || (run.line_head_len[slot] == 0 && !make_line_head(t, slot)))
+    return nullptr;
+  if (run.line_instance[slot] != t.instance)
+    set_instance_digits(slot, t.instance);
   if (run.clock_text_tick != run.clock) {
     char* end = put_number(put(run.clock_text.data(), "At "), run.clock);
     run.clock_text_len = static_cast<uint8_t>(end - run.clock_text.data());
@@ -123,6 +132,7 @@ void print_lost(const task& t) {
       run.clock, t.sys_id, t.name, t.instance, t.deadline);
 }
 
-const event_hooks text_report_hooks = {nullptr, nullptr, print_failure, print_lost, nullptr};
+const event_hooks text_report_hooks = {nullptr, nullptr, print_failure,
+                                       print_lost, nullptr};
 
 }  // namespace tickplan

@@ -12,7 +12,8 @@ namespace {
 constexpr int NAME_FIELD = 22;
 
 void print_row(const task& t) {
-  out_printf("%-*.*s   %6s    ", NAME_FIELD, NAME_FIELD, t.name, t.criticality == 1 ? "high" : "low");
+  out_printf("%-*.*s   %6s    ", NAME_FIELD, NAME_FIELD, t.name,
+             t.criticality == 1 ? "high" : "low");
   out_printf("% 5d   % 6d    ", t.period, t.exec_time);
   // Multiplied first: 23 ticks in 80 are 28.75 exactly, and so 28.8.
   double load = t.exec_time * 100.0 / t.period;
@@ -27,8 +28,10 @@ void print_task_set() {
   out_printf("Number of tasks in the set: %d\n", run.n_tasks);
   out_printf("\nTask Set Description:\n");
   out_printf("--------------------\n");
-  out_printf("Name                  Criticality  Period  ExecTime  Task Load\n");
-  for (int slot = run.n_tasks; slot >= 1; --slot) print_row(run.task_table[slot]);
+  out_printf(
+      "Name                  Criticality  Period  ExecTime  Task Load\n");
+  for (int slot = run.n_tasks; slot >= 1; --slot)
+    print_row(run.task_table[slot]);
 }
 
 }  // namespace tickplan

@@ -29,7 +29,8 @@ constexpr scale_rows make_scale() {
     int u = t % SCALE_ROUND;
     rows.units[t] = static_cast<char>('0' + u % 10);
     rows.tens[t] = u % 10 == 0 ? static_cast<char>('0' + u / 10 % 10) : ' ';
-    rows.hundreds[t] = u % 100 == 0 ? static_cast<char>('0' + u / 100 % 10) : ' ';
+    rows.hundreds[t] =
+        u % 100 == 0 ? static_cast<char>('0' + u / 100 % 10) : ' ';
   }
   return rows;
 }

@@ -110,7 +110,8 @@ bool sl_delete(skiplist* list, int32_t key) {
   skipnode* first = first_node(list);
   if (first->key == key && first != NIL) {
     // The first node stands first on every level it has: no search.
-    for (int i = 0; i <= first->level && i <= list->level; ++i) list->header->forward[i] = first->forward[i];
+    for (int i = 0; i <= first->level && i <= list->level; ++i)
+      list->header->forward[i] = first->forward[i];
     pool_give(run.pool, first);
     int16_t m = list->level;
     while (m > 0 && list->header->forward[m] == NIL) --m;
@@ -233,12 +234,18 @@ namespace {
 // Returns the letter that shows a task state in a dump.
 char state_letter(int16_t state) {
   switch (state) {
-    case TASK_DONE: return 'd';
-    case TASK_INACTIVE: return 'i';
-    case TASK_BLOCKED: return 'b';
-    case TASK_READY: return 'r';
-    case TASK_RUNNING: return 'R';
-    default: return '?';
+    case TASK_DONE:
+      return 'd';
+    case TASK_INACTIVE:
+      return 'i';
+    case TASK_BLOCKED:
+      return 'b';
+    case TASK_READY:
+      return 'r';
+    case TASK_RUNNING:
+      return 'R';
+    default:
+      return '?';
   }
 }
 

@@ -27,7 +27,8 @@ struct skipnode {
   /// forward[i] is the next node on level i.
   skipnode* forward[MAX_LEVELS];
 };
-static_assert(sizeof(skipnode) <= POOL_SLOT_BYTES, "a node must fit a slot of the run's pool");
+static_assert(sizeof(skipnode) <= POOL_SLOT_BYTES,
+              "a node must fit a slot of the run's pool");
 
 /// A skip list of tasks in ascending key order.
 struct skiplist {
@@ -37,7 +38,8 @@ struct skiplist {
   int16_t random_bits;
   skipnode* header;
 };
-static_assert(sizeof(skiplist) <= POOL_SLOT_BYTES, "a list must fit a slot of the run's pool");
+static_assert(sizeof(skiplist) <= POOL_SLOT_BYTES,
+              "a list must fit a slot of the run's pool");
 
 /// Key of the sentinel.
 inline constexpr int32_t NIL_KEY = 0x7FFFFFFF;
@@ -92,13 +94,17 @@ bool queue_task(skiplist* list, int16_t t, task* item);
 /// Removes the entry of value t and the task's letter.
 bool dequeue_task(skiplist* list, int16_t t, task* item);
 /// The node with the smallest key, or NIL when the list is empty.
-inline skipnode* first_node(const skiplist* list) { return list->header->forward[0]; }
+inline skipnode* first_node(const skiplist* list) {
+  return list->header->forward[0];
+}
 /// The value half of the node's key; 32767 for NIL.
 inline int16_t node_time(const skipnode* node) {
   return static_cast<int16_t>(static_cast<uint32_t>(node->key) >> 16);
 }
 /// Whether the list holds no node.
-inline bool sl_empty(const skiplist* list) { return first_node(list) == NIL; }
+inline bool sl_empty(const skiplist* list) {
+  return first_node(list) == NIL;
+}
 /// Prints the list with task letters and states, for diagnosis.
 void dump_list(skiplist* list);
 

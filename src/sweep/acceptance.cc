@@ -15,7 +15,8 @@ constexpr double Z95 = 1.959963984540054;
 // A value in [0, 1] with six decimals.
 std::string six_places(double value) {
   char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                              std::chars_format::fixed, 6);
   return std::string(buffer, result.ptr);
 }
 
@@ -28,7 +29,8 @@ mpq_class point_value(double point) {
   if (dot == std::string::npos) return mpq_class(text, 10);
   std::string digits = text.substr(0, dot) + text.substr(dot + 1);
   mpz_class scale;
-  mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(text.size() - dot - 1));
+  mpz_ui_pow_ui(scale.get_mpz_t(), 10,
+                static_cast<unsigned long>(text.size() - dot - 1));
   mpq_class value(mpz_class(digits, 10), scale);
   value.canonicalize();
   return value;
@@ -57,7 +59,8 @@ void count_row(acceptance_tally& tally, const set_row& row) {
   s.covering += row.verdict.covers_hyperperiod;
   s.redrawn += row.redrawn;
   ++tally.total[row.point];
-  for (std::size_t k = 0; k < TEST_COUNT; ++k) tally.accepted[row.point][k] += row.verdict.accepted[k];
+  for (std::size_t k = 0; k < TEST_COUNT; ++k)
+    tally.accepted[row.point][k] += row.verdict.accepted[k];
 }
 
 std::array<double, 2> wilson_interval(uint64_t accepted, uint64_t total) {
@@ -65,32 +68,39 @@ std::array<double, 2> wilson_interval(uint64_t accepted, uint64_t total) {
   double p = static_cast<double>(accepted) / n;
   double z2 = Z95 * Z95;
   double centre = (p + z2 / (2 * n)) / (1 + z2 / n);
-  double half = Z95 / (1 + z2 / n) * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n));
+  double half =
+      Z95 / (1 + z2 / n) * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n));
   return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
 }
 
 bool exact_at(const acceptance_tally& tally, std::size_t point, std::size_t k) {
-  return k < FIRST_SIMULATION || tally.sets[point].covering == tally.total[point];
+  return k < FIRST_SIMULATION ||
+         tally.sets[point].covering == tally.total[point];
 }
 
 std::string acceptance_csv(const acceptance_tally& tally) {
-  std::string text = "point,test,accepted,total,ratio,exact,n,seed,sets,utilisation_mean,"
-                     "utilisation_least,utilisation_greatest,ci_low,ci_high,redrawn\n";
+  std::string text =
+      "point,test,accepted,total,ratio,exact,n,seed,sets,utilisation_mean,"
+      "utilisation_least,utilisation_greatest,ci_low,ci_high,redrawn\n";
   for (std::size_t p = 0; p < tally.points.size(); ++p) {
     uint64_t total = tally.total[p];
     const point_sets& s = tally.sets[p];
-    std::string sets_part = "," + std::to_string(tally.n) + "," + std::to_string(tally.seed) + "," + std::to_string(total) + ",";
+    std::string sets_part = "," + std::to_string(tally.n) + "," +
+                            std::to_string(tally.seed) + "," +
+                            std::to_string(total) + ",";
     if (total == 0) {
       sets_part += ",,";
     } else {
       mpq_class mean = s.sum / mpq_class(static_cast<unsigned long>(total));
-      sets_part += decimal_text(mean, 6) + "," + decimal_text(s.least, 6) + "," + decimal_text(s.greatest, 6);
+      sets_part += decimal_text(mean, 6) + "," + decimal_text(s.least, 6) +
+                   "," + decimal_text(s.greatest, 6);
     }
     for (std::size_t k = 0; k < TEST_COUNT; ++k) {
       uint64_t accepted = tally.accepted[p][k];
-      text += shortest_text(tally.points[p]) + "," + TEST_NAMES[k] + "," + std::to_string(accepted) + "," +
-              std::to_string(total) + "," + (total == 0 ? std::string("0") : ratio_text(accepted, total, 6)) + "," +
-              (exact_at(tally, p, k) ? "1" : "0") + sets_part + ",";
+      text += shortest_text(tally.points[p]) + "," + TEST_NAMES[k] + "," +
+              std::to_string(accepted) + "," + std::to_string(total) + "," +
+              (total == 0 ? std::string("0") : ratio_text(accepted, total, 6)) +
+              "," + (exact_at(tally, p, k) ? "1" : "0") + sets_part + ",";
       if (total == 0) {
         text += ",";
       } else {
@@ -111,12 +121,16 @@ std::string weighted_csv(const acceptance_tally& tally) {
     for (std::size_t p = 0; p < tally.points.size(); ++p) {
       if (tally.total[p] == 0) continue;
       mpq_class u = point_value(tally.points[p]);
-      mpq_class ratio(static_cast<unsigned long>(tally.accepted[p][k]), static_cast<unsigned long>(tally.total[p]));
+      mpq_class ratio(static_cast<unsigned long>(tally.accepted[p][k]),
+                      static_cast<unsigned long>(tally.total[p]));
       ratio.canonicalize();
       sum_u += u;
       sum_weighted += u * ratio;
     }
-    text += std::string(TEST_NAMES[k]) + "," + (sum_u == 0 ? std::string("0") : decimal_text(sum_weighted / sum_u, 6)) + "\n";
+    text += std::string(TEST_NAMES[k]) + "," +
+            (sum_u == 0 ? std::string("0")
+                        : decimal_text(sum_weighted / sum_u, 6)) +
+            "\n";
   }
   return text;
 }

@@ -17,10 +17,10 @@ namespace tickplan {
 /// What the sets of one point had: their exact utilisations, how many
 /// covered their hyperperiod, and the redraws they needed.
 struct point_sets {
-  mpq_class sum = 0;       ///< of the exact utilisations
-  mpq_class least = 0;     ///< meaningful once a set is counted
+  mpq_class sum = 0;    ///< of the exact utilisations
+  mpq_class least = 0;  ///< meaningful once a set is counted
   mpq_class greatest = 0;
-  uint64_t covering = 0;   ///< sets whose run covered their hyperperiod
+  uint64_t covering = 0;  ///< sets whose run covered their hyperperiod
   uint64_t redrawn = 0;
 };
 

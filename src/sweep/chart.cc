@@ -21,9 +21,11 @@ std::array<test_style, TEST_COUNT> make_styles() {
   styles[2] = {"#56b4e9", "triangle"};  // rm-exact: sky blue
   styles[3] = {"#009e73", "diamond"};   // edf-exact: bluish green
   for (std::size_t k = 0; k < POLICY_COUNT; ++k) {
-    styles[FIRST_SIMULATION + k] = {POLICIES[k].chart_colour, POLICIES[k].chart_marker};
+    styles[FIRST_SIMULATION + k] = {POLICIES[k].chart_colour,
+                                    POLICIES[k].chart_marker};
   }
-  for (std::size_t k = FIRST_CRITICAL; k < TEST_COUNT; ++k) styles[k] = {"#777777", "pentagon"};
+  for (std::size_t k = FIRST_CRITICAL; k < TEST_COUNT; ++k)
+    styles[k] = {"#777777", "pentagon"};
   return styles;
 }
 
@@ -70,86 +72,114 @@ double x_of(const axis& a, double value) {
   return LEFT + (value - a.low) / (a.high - a.low) * (RIGHT - LEFT);
 }
 
-double y_of(double ratio) { return BOTTOM - ratio * (BOTTOM - TOP); }
+double y_of(double ratio) {
+  return BOTTOM - ratio * (BOTTOM - TOP);
+}
 
 // One marker of the style at (x, y).
 std::string marker(const test_style& style, double x, double y) {
   std::string fill = std::string(" fill=\"") + style.colour + "\"";
   std::string outline = " stroke=\"#000000\" stroke-width=\"0.6\"";
   std::string shape = style.marker;
-  auto point = [&](double dx, double dy) { return num(x + dx) + "," + num(y + dy); };
+  auto point = [&](double dx, double dy) {
+    return num(x + dx) + "," + num(y + dy);
+  };
   if (shape == "circle") {
-    return "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"4\"" + fill + outline + "/>";
+    return "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"4\"" +
+           fill + outline + "/>";
   }
   if (shape == "square") {
-    return "<rect x=\"" + num(x - 3.5) + "\" y=\"" + num(y - 3.5) + "\" width=\"7\" height=\"7\"" + fill + outline + "/>";
+    return "<rect x=\"" + num(x - 3.5) + "\" y=\"" + num(y - 3.5) +
+           "\" width=\"7\" height=\"7\"" + fill + outline + "/>";
   }
   if (shape == "triangle") {
-    return "<polygon points=\"" + point(0, -5) + " " + point(4.5, 3.5) + " " + point(-4.5, 3.5) + "\"" + fill + outline + "/>";
+    return "<polygon points=\"" + point(0, -5) + " " + point(4.5, 3.5) + " " +
+           point(-4.5, 3.5) + "\"" + fill + outline + "/>";
   }
   if (shape == "nabla") {
-    return "<polygon points=\"" + point(0, 5) + " " + point(4.5, -3.5) + " " + point(-4.5, -3.5) + "\"" + fill + outline + "/>";
+    return "<polygon points=\"" + point(0, 5) + " " + point(4.5, -3.5) + " " +
+           point(-4.5, -3.5) + "\"" + fill + outline + "/>";
   }
   if (shape == "diamond") {
-    return "<polygon points=\"" + point(0, -5) + " " + point(5, 0) + " " + point(0, 5) + " " + point(-5, 0) + "\"" + fill + outline + "/>";
+    return "<polygon points=\"" + point(0, -5) + " " + point(5, 0) + " " +
+           point(0, 5) + " " + point(-5, 0) + "\"" + fill + outline + "/>";
   }
-  std::string stroke = std::string(" fill=\"none\" stroke=\"") + style.colour + "\" stroke-width=\"2\"";
+  std::string stroke = std::string(" fill=\"none\" stroke=\"") + style.colour +
+                       "\" stroke-width=\"2\"";
   if (shape == "plus") {
-    return "<path d=\"M" + point(-5, 0) + "H" + num(x + 5) + "M" + point(0, -5) + "V" + num(y + 5) + "\"" + stroke + "/>";
+    return "<path d=\"M" + point(-5, 0) + "H" + num(x + 5) + "M" +
+           point(0, -5) + "V" + num(y + 5) + "\"" + stroke + "/>";
   }
   if (shape == "cross") {
-    return "<path d=\"M" + point(-4, -4) + "L" + point(4, 4) + "M" + point(-4, 4) + "L" + point(4, -4) + "\"" + stroke + "/>";
+    return "<path d=\"M" + point(-4, -4) + "L" + point(4, 4) + "M" +
+           point(-4, 4) + "L" + point(4, -4) + "\"" + stroke + "/>";
   }
   if (shape == "pentagon") {
-    return "<polygon points=\"" + point(0, -5) + " " + point(4.76, -1.55) + " " + point(2.94, 4.05) + " " + point(-2.94, 4.05) + " " + point(-4.76, -1.55) + "\"" + fill + outline + "/>";
+    return "<polygon points=\"" + point(0, -5) + " " + point(4.76, -1.55) +
+           " " + point(2.94, 4.05) + " " + point(-2.94, 4.05) + " " +
+           point(-4.76, -1.55) + "\"" + fill + outline + "/>";
   }
   // A five-pointed star, outer radius 5.5 and inner 2.3; the corners are
   // written out so that no library's sine decides a byte.
   static constexpr double corners[10][2] = {
-      {0.0, -5.5},     {1.3519, -1.8607},  {5.2308, -1.6996}, {2.1874, 0.7107},
-      {3.2328, 4.4496}, {0.0, 2.3},        {-3.2328, 4.4496}, {-2.1874, 0.7107},
-      {-5.2308, -1.6996}, {-1.3519, -1.8607}};
+      {0.0, -5.5},       {1.3519, -1.8607}, {5.2308, -1.6996},
+      {2.1874, 0.7107},  {3.2328, 4.4496},  {0.0, 2.3},
+      {-3.2328, 4.4496}, {-2.1874, 0.7107}, {-5.2308, -1.6996},
+      {-1.3519, -1.8607}};
   std::string points;
-  for (const auto& c : corners) points += (points.empty() ? "" : " ") + point(c[0], c[1]);
+  for (const auto& c : corners)
+    points += (points.empty() ? "" : " ") + point(c[0], c[1]);
   return "<polygon points=\"" + points + "\"" + fill + outline + "/>";
 }
 
 // A curve's line: dashed when its verdicts are not all proofs.
 std::string line_attributes(const test_style& style, bool dashed) {
-  std::string a = std::string(" fill=\"none\" stroke=\"") + style.colour + "\" stroke-width=\"2\"";
+  std::string a = std::string(" fill=\"none\" stroke=\"") + style.colour +
+                  "\" stroke-width=\"2\"";
   if (dashed) a += " stroke-dasharray=\"7 4\"";
   return a;
 }
 
 std::string frame_and_axes(const axis& a, const std::string& title) {
   std::string s;
-  s += "<rect x=\"0\" y=\"0\" width=\"" + num(WIDTH) + "\" height=\"" + num(HEIGHT) + "\" fill=\"#ffffff\"/>\n";
+  s += "<rect x=\"0\" y=\"0\" width=\"" + num(WIDTH) + "\" height=\"" +
+       num(HEIGHT) + "\" fill=\"#ffffff\"/>\n";
   s += "<text x=\"" + num((LEFT + RIGHT) / 2) +
        "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">" +
        xml_escape(title) + "</text>\n";
   s += "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
   for (int k = 0; k <= 5; ++k) {
-    s += "<line x1=\"" + num(LEFT) + "\" y1=\"" + num(y_of(k / 5.0)) + "\" x2=\"" + num(RIGHT) + "\" y2=\"" + num(y_of(k / 5.0)) + "\"/>\n";
+    s += "<line x1=\"" + num(LEFT) + "\" y1=\"" + num(y_of(k / 5.0)) +
+         "\" x2=\"" + num(RIGHT) + "\" y2=\"" + num(y_of(k / 5.0)) + "\"/>\n";
   }
   int intervals = static_cast<int>(std::lround((a.high - a.low) / a.step));
   for (int k = 0; k <= intervals; ++k) {
     double x = x_of(a, a.low + k * a.step);
-    s += "<line x1=\"" + num(x) + "\" y1=\"" + num(TOP) + "\" x2=\"" + num(x) + "\" y2=\"" + num(BOTTOM) + "\"/>\n";
+    s += "<line x1=\"" + num(x) + "\" y1=\"" + num(TOP) + "\" x2=\"" + num(x) +
+         "\" y2=\"" + num(BOTTOM) + "\"/>\n";
   }
   s += "</g>\n";
-  s += "<rect x=\"" + num(LEFT) + "\" y=\"" + num(TOP) + "\" width=\"" + num(RIGHT - LEFT) + "\" height=\"" + num(BOTTOM - TOP) + "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
+  s += "<rect x=\"" + num(LEFT) + "\" y=\"" + num(TOP) + "\" width=\"" +
+       num(RIGHT - LEFT) + "\" height=\"" + num(BOTTOM - TOP) +
+       "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
   s += "<g font-size=\"12\" text-anchor=\"middle\">\n";
   for (int k = 0; k <= intervals; ++k) {
     double value = std::round((a.low + k * a.step) * 1e9) / 1e9;
-    s += "<text x=\"" + num(x_of(a, value)) + "\" y=\"" + num(BOTTOM + 18) + "\">" + shortest_text(value) + "</text>\n";
+    s += "<text x=\"" + num(x_of(a, value)) + "\" y=\"" + num(BOTTOM + 18) +
+         "\">" + shortest_text(value) + "</text>\n";
   }
   s += "</g>\n<g font-size=\"12\" text-anchor=\"end\">\n";
   for (int k = 0; k <= 5; ++k) {
-    s += "<text x=\"" + num(LEFT - 8) + "\" y=\"" + num(y_of(k / 5.0) + 4) + "\">" + shortest_text(k / 5.0) + "</text>\n";
+    s += "<text x=\"" + num(LEFT - 8) + "\" y=\"" + num(y_of(k / 5.0) + 4) +
+         "\">" + shortest_text(k / 5.0) + "</text>\n";
   }
   s += "</g>\n";
-  s += "<text x=\"" + num((LEFT + RIGHT) / 2) + "\" y=\"" + num(BOTTOM + 44) + "\" text-anchor=\"middle\" font-size=\"14\">Exact utilisation of the sets (mean at each point)</text>\n";
-  s += "<text x=\"20\" y=\"" + num((TOP + BOTTOM) / 2) + "\" text-anchor=\"middle\" font-size=\"14\" transform=\"rotate(-90 20 " + num((TOP + BOTTOM) / 2) + ")\">Acceptance ratio</text>\n";
+  s +=
+      "<text x=\"" + num((LEFT + RIGHT) / 2) + "\" y=\"" + num(BOTTOM + 44) +
+      "\" text-anchor=\"middle\" font-size=\"14\">Exact utilisation of the sets (mean at each point)</text>\n";
+  s += "<text x=\"20\" y=\"" + num((TOP + BOTTOM) / 2) +
+       "\" text-anchor=\"middle\" font-size=\"14\" transform=\"rotate(-90 20 " +
+       num((TOP + BOTTOM) / 2) + ")\">Acceptance ratio</text>\n";
   return s;
 }
 
@@ -178,7 +208,8 @@ std::vector<curve> curves_of(const acceptance_tally& tally) {
       if (drawn[j] || !same_curve(tally, k, j)) continue;
       drawn[j] = true;
       bool exact = true;
-      for (std::size_t p = 0; p < tally.points.size(); ++p) exact = exact && exact_at(tally, p, j);
+      for (std::size_t p = 0; p < tally.points.size(); ++p)
+        exact = exact && exact_at(tally, p, j);
       c.tests.push_back(j);
       c.exact.push_back(exact);
     }
@@ -204,13 +235,20 @@ std::vector<std::string> legend_lines(const curve& c) {
   std::string short_of, all_short = "(up to MAXTIME)";
   bool any_exact = false;
   for (std::size_t i = 0; i < c.tests.size(); ++i) {
-    std::string token = std::string(TEST_NAMES[c.tests[i]]) + (i + 1 < c.tests.size() ? " =" : "");
-    if (!lines.back().empty() && lines.back().size() + 1 + token.size() > LINE_CHARS) lines.push_back("");
+    std::string token = std::string(TEST_NAMES[c.tests[i]]) +
+                        (i + 1 < c.tests.size() ? " =" : "");
+    if (!lines.back().empty() &&
+        lines.back().size() + 1 + token.size() > LINE_CHARS)
+      lines.push_back("");
     lines.back() += (lines.back().empty() ? "" : " ") + token;
-    if (c.exact[i]) any_exact = true;
-    else short_of += (short_of.empty() ? "" : ", ") + std::string(TEST_NAMES[c.tests[i]]);
+    if (c.exact[i])
+      any_exact = true;
+    else
+      short_of +=
+          (short_of.empty() ? "" : ", ") + std::string(TEST_NAMES[c.tests[i]]);
   }
-  if (!short_of.empty()) lines.push_back(any_exact ? "(" + short_of + " up to MAXTIME)" : all_short);
+  if (!short_of.empty())
+    lines.push_back(any_exact ? "(" + short_of + " up to MAXTIME)" : all_short);
   return lines;
 }
 
@@ -219,11 +257,15 @@ std::string legend(const std::vector<curve>& curves) {
   double y = LEGEND_Y;
   for (const curve& c : curves) {
     const test_style& style = TEST_STYLES[c.tests.front()];
-    s += "<line x1=\"" + num(LEGEND_X) + "\" y1=\"" + num(y) + "\" x2=\"" + num(LEGEND_X + 44) + "\" y2=\"" + num(y) + "\"" + line_attributes(style, dashed(c)) + "/>\n";
+    s += "<line x1=\"" + num(LEGEND_X) + "\" y1=\"" + num(y) + "\" x2=\"" +
+         num(LEGEND_X + 44) + "\" y2=\"" + num(y) + "\"" +
+         line_attributes(style, dashed(c)) + "/>\n";
     s += marker(style, LEGEND_X + 22, y) + "\n";
     std::vector<std::string> lines = legend_lines(c);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      s += "<text x=\"" + num(LEGEND_X + 54) + "\" y=\"" + num(y + 4.5 + 15.0 * static_cast<double>(i)) + "\">" + xml_escape(lines[i]) + "</text>\n";
+      s += "<text x=\"" + num(LEGEND_X + 54) + "\" y=\"" +
+           num(y + 4.5 + 15.0 * static_cast<double>(i)) + "\">" +
+           xml_escape(lines[i]) + "</text>\n";
     }
     y += LEGEND_ROW + 15.0 * static_cast<double>(lines.size() - 1);
   }
@@ -239,7 +281,8 @@ std::vector<double> mean_utilisations(const acceptance_tally& tally) {
       means.push_back(tally.points[p]);
       continue;
     }
-    mpq_class mean = tally.sets[p].sum / mpq_class(static_cast<unsigned long>(tally.total[p]));
+    mpq_class mean = tally.sets[p].sum /
+                     mpq_class(static_cast<unsigned long>(tally.total[p]));
     means.push_back(mean.get_d());
   }
   return means;
@@ -247,15 +290,17 @@ std::vector<double> mean_utilisations(const acceptance_tally& tally) {
 
 }  // namespace
 
-std::string acceptance_svg(const acceptance_tally& tally, const std::string& title) {
+std::string acceptance_svg(const acceptance_tally& tally,
+                           const std::string& title) {
   std::vector<double> xs = mean_utilisations(tally);
   std::vector<double> range = xs;
   std::sort(range.begin(), range.end());
   axis a = x_axis(range);
   std::vector<curve> curves = curves_of(tally);
   std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(WIDTH) + "\" height=\"" + num(HEIGHT) +
-       "\" viewBox=\"0 0 " + num(WIDTH) + " " + num(HEIGHT) + "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n";
+  s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(WIDTH) +
+       "\" height=\"" + num(HEIGHT) + "\" viewBox=\"0 0 " + num(WIDTH) + " " +
+       num(HEIGHT) + "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n";
   s += "<title>" + xml_escape(title) + "</title>\n";
   s += frame_and_axes(a, title);
   for (const curve& c : curves) {
@@ -264,20 +309,27 @@ std::string acceptance_svg(const acceptance_tally& tally, const std::string& tit
     std::string points, markers, bars;
     for (std::size_t p = 0; p < tally.points.size(); ++p) {
       if (tally.total[p] == 0) continue;
-      double ratio = static_cast<double>(tally.accepted[p][k]) / static_cast<double>(tally.total[p]);
+      double ratio = static_cast<double>(tally.accepted[p][k]) /
+                     static_cast<double>(tally.total[p]);
       double x = x_of(a, xs[p]), y = y_of(ratio);
       points += (points.empty() ? "" : " ") + num(x) + "," + num(y);
       markers += marker(style, x, y) + "\n";
       // The Wilson interval as an error bar with short caps.
-      std::array<double, 2> ci = wilson_interval(tally.accepted[p][k], tally.total[p]);
+      std::array<double, 2> ci =
+          wilson_interval(tally.accepted[p][k], tally.total[p]);
       double low = y_of(ci[0]), high = y_of(ci[1]);
-      bars += "M" + num(x) + "," + num(low) + "V" + num(high) + "M" + num(x - 3) + "," + num(low) + "H" + num(x + 3) + "M" + num(x - 3) + "," + num(high) + "H" + num(x + 3);
+      bars += "M" + num(x) + "," + num(low) + "V" + num(high) + "M" +
+              num(x - 3) + "," + num(low) + "H" + num(x + 3) + "M" +
+              num(x - 3) + "," + num(high) + "H" + num(x + 3);
     }
     std::string names;
-    for (std::size_t t : c.tests) names += (names.empty() ? "" : " = ") + std::string(TEST_NAMES[t]);
+    for (std::size_t t : c.tests)
+      names += (names.empty() ? "" : " = ") + std::string(TEST_NAMES[t]);
     s += "<g>\n<title>" + names + "</title>\n";
-    s += "<path d=\"" + bars + "\" fill=\"none\" stroke=\"" + style.colour + "\" stroke-width=\"1\" stroke-opacity=\"0.6\"/>\n";
-    s += "<polyline points=\"" + points + "\"" + line_attributes(style, dashed(c)) + "/>\n" + markers + "</g>\n";
+    s += "<path d=\"" + bars + "\" fill=\"none\" stroke=\"" + style.colour +
+         "\" stroke-width=\"1\" stroke-opacity=\"0.6\"/>\n";
+    s += "<polyline points=\"" + points + "\"" +
+         line_attributes(style, dashed(c)) + "/>\n" + markers + "</g>\n";
   }
   s += legend(curves);
   return s + "</svg>\n";

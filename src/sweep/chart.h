@@ -12,7 +12,8 @@ namespace tickplan {
 /// apart, and one marker shape per test.
 struct test_style {
   const char* colour;
-  const char* marker;  ///< circle, square, triangle, diamond, nabla, plus, cross, star, pentagon
+  const char* marker;  ///< circle, square, triangle, diamond, nabla, plus,
+                       ///< cross, star, pentagon
 };
 
 /// The style of each test, in the order of TEST_NAMES.
@@ -25,7 +26,8 @@ extern const std::array<test_style, TEST_COUNT> TEST_STYLES;
 /// ("rm-exact = sim-rm"); a curve dashed, its entry marked "(up to
 /// MAXTIME)", when its simulations did not cover every hyperperiod. The
 /// same tally gives the same bytes.
-std::string acceptance_svg(const acceptance_tally& tally, const std::string& title);
+std::string acceptance_svg(const acceptance_tally& tally,
+                           const std::string& title);
 
 }  // namespace tickplan
 

@@ -4,10 +4,13 @@
 
 namespace tickplan {
 
-line_digest::line_digest() { sha256_init(&context_); }
+line_digest::line_digest() {
+  sha256_init(&context_);
+}
 
 void line_digest::add_line(std::string_view line) {
-  sha256_update(&context_, line.size(), reinterpret_cast<const uint8_t*>(line.data()));
+  sha256_update(&context_, line.size(),
+                reinterpret_cast<const uint8_t*>(line.data()));
   const uint8_t newline = '\n';
   sha256_update(&context_, 1, &newline);
 }

@@ -27,15 +27,19 @@ constexpr std::size_t LONGEST_LINE = 4096;
 std::string holder_of(int fd) {
   char text[32] = {};
   ssize_t got = pread(fd, text, sizeof text - 1, 0);
-  std::string pid = got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
-  while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
-  if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) return "an unknown process";
+  std::string pid =
+      got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
+  while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' '))
+    pid.pop_back();
+  if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+    return "an unknown process";
   return "process " + pid;
 }
 
 // Whether the row is the set at `position` of the plan's shard, written as
 // the sweep writes it.
-bool is_row_at(const std::string& line, const sweep_plan& plan, uint64_t position) {
+bool is_row_at(const std::string& line, const sweep_plan& plan,
+               uint64_t position) {
   std::optional<set_row> row = parse_row_line(line);
   if (!row) return false;
   uint64_t global = plan.shard.index + position * plan.shard.count;
@@ -43,7 +47,8 @@ bool is_row_at(const std::string& line, const sweep_plan& plan, uint64_t positio
   std::vector<double> points = sweep_points(plan);
   return row->point < points.size() && row->utilisation == points[row->point] &&
          row->index == global % plan.sets + 1 &&
-         row->seed == sweep_set_seed(plan.seed, row->point, row->index) && row_line(*row) == line;
+         row->seed == sweep_set_seed(plan.seed, row->point, row->index) &&
+         row_line(*row) == line;
 }
 
 }  // namespace
@@ -56,21 +61,28 @@ bool dir_lock::take(const std::string& dir, std::FILE* err) {
   std::string path = output_path(dir, LOCK_NAME);
   fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) {
-    std::fprintf(err, "tickplan-sweep: cannot lock --out %s: %s: %s\n", dir.c_str(), path.c_str(), std::strerror(errno));
+    std::fprintf(err, "tickplan-sweep: cannot lock --out %s: %s: %s\n",
+                 dir.c_str(), path.c_str(), std::strerror(errno));
     return false;
   }
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     int why = errno;
     if (why == EWOULDBLOCK) {
-      std::fprintf(err, "tickplan-sweep: --out %s is in use by another sweep (%s); wait for it to end or choose another directory\n", dir.c_str(), holder_of(fd_).c_str());
+      std::fprintf(
+          err,
+          "tickplan-sweep: --out %s is in use by another sweep (%s); wait for it to end or choose another directory\n",
+          dir.c_str(), holder_of(fd_).c_str());
     } else {
-      std::fprintf(err, "tickplan-sweep: cannot lock --out %s: %s\n", dir.c_str(), std::strerror(why));
+      std::fprintf(err, "tickplan-sweep: cannot lock --out %s: %s\n",
+                   dir.c_str(), std::strerror(why));
     }
     return false;
   }
   std::string pid = std::to_string(getpid()) + "\n";
-  if (ftruncate(fd_, 0) != 0 || pwrite(fd_, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
-    std::fprintf(err, "tickplan-sweep: cannot lock --out %s: %s\n", dir.c_str(), std::strerror(errno));
+  if (ftruncate(fd_, 0) != 0 || pwrite(fd_, pid.data(), pid.size(), 0) !=
+                                    static_cast<ssize_t>(pid.size())) {
+    std::fprintf(err, "tickplan-sweep: cannot lock --out %s: %s\n", dir.c_str(),
+                 std::strerror(errno));
     return false;
   }
   return true;
@@ -80,12 +92,14 @@ journal::~journal() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool journal::read(const std::string& dir, const std::string& opening, const sweep_plan& plan,
-                   std::vector<std::string>& rows, std::FILE* err) {
+bool journal::read(const std::string& dir, const std::string& opening,
+                   const sweep_plan& plan, std::vector<std::string>& rows,
+                   std::FILE* err) {
   std::string path = output_path(dir, JOURNAL_NAME);
   std::ifstream in(path, std::ios::binary);
   if (!in) return true;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text((std::istreambuf_iterator<char>(in)),
+                   std::istreambuf_iterator<char>());
   // A line cut by the end of the file was being written when the sweep
   // was killed; it is dropped and made again.
   std::size_t end = text.rfind('\n');
@@ -93,14 +107,20 @@ bool journal::read(const std::string& dir, const std::string& opening, const swe
   std::size_t at = text.find('\n');
   if (at == std::string::npos) return true;
   if (text.compare(0, at, opening) != 0) {
-    std::fprintf(err, "tickplan-sweep: --resume: %s comes from a sweep with other options (%s); run without --resume to start afresh\n", path.c_str(), text.substr(0, std::min(at, LONGEST_LINE)).c_str());
+    std::fprintf(
+        err,
+        "tickplan-sweep: --resume: %s comes from a sweep with other options (%s); run without --resume to start afresh\n",
+        path.c_str(), text.substr(0, std::min(at, LONGEST_LINE)).c_str());
     return false;
   }
   for (std::size_t start = at + 1; start < text.size();) {
     std::size_t next = text.find('\n', start);
     std::string line = text.substr(start, next - start);
     if (line.size() > LONGEST_LINE || !is_row_at(line, plan, rows.size())) {
-      std::fprintf(err, "tickplan-sweep: --resume: %s line %zu: not the next set of this sweep; run without --resume to start afresh\n", path.c_str(), rows.size() + 2);
+      std::fprintf(
+          err,
+          "tickplan-sweep: --resume: %s line %zu: not the next set of this sweep; run without --resume to start afresh\n",
+          path.c_str(), rows.size() + 2);
       return false;
     }
     rows.push_back(std::move(line));
@@ -116,7 +136,8 @@ bool journal::start(const std::string& dir, const std::string& opening,
   // rows kept are never lost to a write that fails half way.
   std::string temp = path_ + ".new";
   unlink(temp.c_str());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = open(temp.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   file_ = fd < 0 ? nullptr : fdopen(fd, "wb");
   if (file_ == nullptr && errno == ENOMEM) {
     close(fd);
@@ -124,14 +145,16 @@ bool journal::start(const std::string& dir, const std::string& opening,
     throw std::bad_alloc();
   }
   if (file_ == nullptr) {
-    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", temp.c_str(), std::strerror(errno));
+    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", temp.c_str(),
+                 std::strerror(errno));
     if (fd >= 0) close(fd);
     return false;
   }
   std::fprintf(file_, "%s\n", opening.c_str());
   for (const std::string& row : rows) std::fprintf(file_, "%s\n", row.c_str());
   if (!flush() || rename(temp.c_str(), path_.c_str()) != 0) {
-    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path_.c_str(), std::strerror(errno));
+    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path_.c_str(),
+                 std::strerror(errno));
     unlink(temp.c_str());
     return false;
   }
@@ -144,13 +167,15 @@ void journal::add(const std::string& row) {
   // A journal that cannot be written (a full disk) ends the sweep now
   // rather than after sets whose results could not be kept.
   if (std::chrono::steady_clock::now() - flushed_ >= FLUSH_EVERY && !flush()) {
-    throw sweep_fault{1, "tickplan-sweep: cannot write " + path_ + ": " + std::strerror(errno) + "\n"};
+    throw sweep_fault{1, "tickplan-sweep: cannot write " + path_ + ": " +
+                             std::strerror(errno) + "\n"};
   }
 }
 
 bool journal::flush() {
   flushed_ = std::chrono::steady_clock::now();
-  return std::fflush(file_) == 0 && fdatasync(fileno(file_)) == 0 && !std::ferror(file_);
+  return std::fflush(file_) == 0 && fdatasync(fileno(file_)) == 0 &&
+         !std::ferror(file_);
 }
 
 void journal::remove() {

@@ -40,8 +40,9 @@ class journal {
   /// The row lines of a journal that `opening` began, whole lines only;
   /// none when there is no journal. False after a message when the
   /// journal comes from another sweep or does not read.
-  static bool read(const std::string& dir, const std::string& opening, const sweep_plan& plan,
-                   std::vector<std::string>& rows, std::FILE* err);
+  static bool read(const std::string& dir, const std::string& opening,
+                   const sweep_plan& plan, std::vector<std::string>& rows,
+                   std::FILE* err);
   /// Starts a new journal with the opening line and the rows kept; false
   /// after a message.
   bool start(const std::string& dir, const std::string& opening,

@@ -13,8 +13,8 @@ namespace tickplan {
 /// every shard of one sweep, each complete, and writes per-set.csv,
 /// acceptance.csv and acceptance.svg into `out_dir`, the same bytes as the
 /// unsharded sweep. Returns 0, or 1 after a message on `err`.
-int merge_shards(const std::vector<std::string>& dirs, const std::string& out_dir,
-                 std::FILE* err);
+int merge_shards(const std::vector<std::string>& dirs,
+                 const std::string& out_dir, std::FILE* err);
 
 }  // namespace tickplan
 

@@ -22,14 +22,19 @@ bool shard_of(const std::string& text, shard_spec& shard) {
   auto a = std::from_chars(text.data(), text.data() + slash, shard.index);
   auto b = std::from_chars(text.data() + slash + 1, end, shard.count);
   return a.ec == std::errc{} && a.ptr == text.data() + slash && slash > 0 &&
-         b.ec == std::errc{} && b.ptr == end && shard.count >= 1 && shard.index < shard.count;
+         b.ec == std::errc{} && b.ptr == end && shard.count >= 1 &&
+         shard.index < shard.count;
 }
 
-bool finite_above_zero(double value) { return std::isfinite(value) && value > 0.0; }
+bool finite_above_zero(double value) {
+  return std::isfinite(value) && value > 0.0;
+}
 
 // Complains about the option with the value; returns false.
-bool bad(std::FILE* err, const char* option, double value, const char* expected) {
-  std::fprintf(err, "tickplan-sweep: %s %s: expected %s\n", option, shortest_text(value).c_str(), expected);
+bool bad(std::FILE* err, const char* option, double value,
+         const char* expected) {
+  std::fprintf(err, "tickplan-sweep: %s %s: expected %s\n", option,
+               shortest_text(value).c_str(), expected);
   return false;
 }
 
@@ -60,30 +65,47 @@ void add_plan_options(CLI::App& app, sweep_plan& plan, sweep_flags& flags) {
   add_whole_option(app, "--sets", plan.sets, 1,
                    (uint64_t{1} << 40) / MAX_POINTS,
                    "sets per point (default 1000)");
-  app.add_option("--seed", flags.seed, "the sweep's seed, 0 to 2^64 - 1 (default 1)")->type_name("S");
-  app.add_option("--shard", flags.shard,
-                 "I/N: only the sets whose global index is I modulo N, 0 <= I < N")
+  app.add_option("--seed", flags.seed,
+                 "the sweep's seed, 0 to 2^64 - 1 (default 1)")
+      ->type_name("S");
+  app.add_option(
+         "--shard", flags.shard,
+         "I/N: only the sets whose global index is I modulo N, 0 <= I < N")
       ->type_name("I/N");
 }
 
-bool finish_plan_options(const sweep_flags& flags, sweep_plan& plan, std::FILE* err) {
-  if (!finish_shape_options(flags.shape, plan.shape, PROGRAM, err)) return false;
+bool finish_plan_options(const sweep_flags& flags, sweep_plan& plan,
+                         std::FILE* err) {
+  if (!finish_shape_options(flags.shape, plan.shape, PROGRAM, err))
+    return false;
   if (!seed_value(flags.seed, plan.seed, PROGRAM, err)) return false;
   if (!flags.shard.empty() && !shard_of(flags.shard, plan.shard)) {
-    std::fprintf(err, "tickplan-sweep: --shard %s: expected I/N with 0 <= I < N\n", flags.shard.c_str());
+    std::fprintf(err,
+                 "tickplan-sweep: --shard %s: expected I/N with 0 <= I < N\n",
+                 flags.shard.c_str());
     return false;
   }
-  if (!finite_above_zero(plan.from)) return bad(err, "--from", plan.from, "a utilisation above 0");
-  if (!finite_above_zero(plan.step)) return bad(err, "--step", plan.step, "a step above 0");
+  if (!finite_above_zero(plan.from))
+    return bad(err, "--from", plan.from, "a utilisation above 0");
+  if (!finite_above_zero(plan.step))
+    return bad(err, "--step", plan.step, "a step above 0");
   if (!(plan.to >= plan.from && plan.to <= plan.shape.n)) {
-    std::fprintf(err, "tickplan-sweep: --to %s: expected a utilisation from --from (%s) to -n (%d)\n", shortest_text(plan.to).c_str(), shortest_text(plan.from).c_str(), plan.shape.n);
+    std::fprintf(
+        err,
+        "tickplan-sweep: --to %s: expected a utilisation from --from (%s) to -n (%d)\n",
+        shortest_text(plan.to).c_str(), shortest_text(plan.from).c_str(),
+        plan.shape.n);
     return false;
   }
   if ((plan.to - plan.from) / plan.step >= static_cast<double>(MAX_POINTS)) {
-    return bad(err, "--step", plan.step, "a step that gives at most 100000 points");
+    return bad(err, "--step", plan.step,
+               "a step that gives at most 100000 points");
   }
   if (plan.sets > (uint64_t{1} << 40) / MAX_POINTS) {
-    std::fprintf(err, "tickplan-sweep: --sets %llu: expected at most %llu\n", static_cast<unsigned long long>(plan.sets), static_cast<unsigned long long>((uint64_t{1} << 40) / MAX_POINTS));
+    std::fprintf(
+        err, "tickplan-sweep: --sets %llu: expected at most %llu\n",
+        static_cast<unsigned long long>(plan.sets),
+        static_cast<unsigned long long>((uint64_t{1} << 40) / MAX_POINTS));
     return false;
   }
   return points_reachable(plan, err);

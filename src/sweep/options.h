@@ -27,7 +27,8 @@ void add_plan_options(CLI::App& app, sweep_plan& plan, sweep_flags& flags);
 
 /// Completes `plan` from `flags` and checks what CLI11 cannot; false after
 /// a message naming the option on `err`.
-bool finish_plan_options(const sweep_flags& flags, sweep_plan& plan, std::FILE* err);
+bool finish_plan_options(const sweep_flags& flags, sweep_plan& plan,
+                         std::FILE* err);
 
 }  // namespace tickplan
 

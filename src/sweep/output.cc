@@ -8,20 +8,22 @@ namespace tickplan {
 
 std::string chart_title(const sweep_plan& plan) {
   return "Acceptance ratio: n = " + std::to_string(plan.shape.n) + ", " +
-         std::to_string(plan.sets) + " sets per point, seed " + std::to_string(plan.seed);
+         std::to_string(plan.sets) + " sets per point, seed " +
+         std::to_string(plan.seed);
 }
 
 std::string output_path(const std::string& dir, const char* name) {
   return (std::filesystem::path(dir) / name).string();
 }
 
-bool open_output(const std::string& dir, const char* name, std::vector<output_file>& files,
-                 std::FILE* err) {
+bool open_output(const std::string& dir, const char* name,
+                 std::vector<output_file>& files, std::FILE* err) {
   std::string path = output_path(dir, name);
   std::string error;
   output_file file;
   if (!file.open(path, named_by::program, error)) {
-    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(),
+                 error.c_str());
     return false;
   }
   files.push_back(std::move(file));
@@ -29,8 +31,8 @@ bool open_output(const std::string& dir, const char* name, std::vector<output_fi
 }
 
 bool add_acceptance(const std::string& dir, const sweep_plan& plan,
-                    const acceptance_tally& tally, std::vector<output_file>& files,
-                    std::FILE* err) {
+                    const acceptance_tally& tally,
+                    std::vector<output_file>& files, std::FILE* err) {
   const std::pair<const char*, std::string> texts[] = {
       {"acceptance.csv", acceptance_csv(tally)},
       {"weighted.csv", weighted_csv(tally)},
@@ -46,13 +48,17 @@ bool add_acceptance(const std::string& dir, const sweep_plan& plan,
 bool commit_outputs(std::vector<output_file>& files, std::FILE* err) {
   std::string error;
   if (commit_together(files, error)) return true;
-  std::fprintf(err, "tickplan-sweep: cannot write the results: %s; the files there before are as they were\n", error.c_str());
+  std::fprintf(
+      err,
+      "tickplan-sweep: cannot write the results: %s; the files there before are as they were\n",
+      error.c_str());
   return false;
 }
 
 std::string output_names(const std::vector<output_file>& files) {
   std::string names;
-  for (const output_file& f : files) names += (names.empty() ? "" : ", ") + f.path();
+  for (const output_file& f : files)
+    names += (names.empty() ? "" : ", ") + f.path();
   return names;
 }
 
@@ -60,12 +66,14 @@ bool make_output_dir(const std::string& dir, std::FILE* err) {
   std::error_code failed;
   std::filesystem::create_directories(dir, failed);
   if (failed) {
-    std::fprintf(err, "tickplan-sweep: cannot make --out %s: %s\n", dir.c_str(), failed.message().c_str());
+    std::fprintf(err, "tickplan-sweep: cannot make --out %s: %s\n", dir.c_str(),
+                 failed.message().c_str());
     return false;
   }
   std::string error;
   if (!check_output_dir(dir, error)) {
-    std::fprintf(err, "tickplan-sweep: cannot write into --out %s: %s\n", dir.c_str(), error.c_str());
+    std::fprintf(err, "tickplan-sweep: cannot write into --out %s: %s\n",
+                 dir.c_str(), error.c_str());
     return false;
   }
   return true;

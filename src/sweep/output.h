@@ -21,14 +21,14 @@ std::string output_path(const std::string& dir, const char* name);
 
 /// Opens DIR/NAME as a temporary file and adds it to `files`; false after
 /// a message on `err`.
-bool open_output(const std::string& dir, const char* name, std::vector<output_file>& files,
-                 std::FILE* err);
+bool open_output(const std::string& dir, const char* name,
+                 std::vector<output_file>& files, std::FILE* err);
 
 /// Opens acceptance.csv, weighted.csv and acceptance.svg, writes them and
 /// adds them to `files`; false after a message.
 bool add_acceptance(const std::string& dir, const sweep_plan& plan,
-                    const acceptance_tally& tally, std::vector<output_file>& files,
-                    std::FILE* err);
+                    const acceptance_tally& tally,
+                    std::vector<output_file>& files, std::FILE* err);
 
 /// Renames every file into place, or none; false after a message.
 bool commit_outputs(std::vector<output_file>& files, std::FILE* err);

@@ -44,10 +44,12 @@ gen_options sweep_set_options(const sweep_plan& plan, double utilisation,
 
 std::string describe_sweep(const sweep_plan& plan) {
   const gen_options& s = plan.shape;
-  std::string text = "-n " + std::to_string(s.n) + " --from " + shortest_text(plan.from) +
-                     " --to " + shortest_text(plan.to) + " --step " + shortest_text(plan.step) +
-                     " --sets " + std::to_string(plan.sets) + " --seed " + std::to_string(plan.seed) +
-                     " --periods " + std::to_string(s.periods.min) + ":" + std::to_string(s.periods.max);
+  std::string text =
+      "-n " + std::to_string(s.n) + " --from " + shortest_text(plan.from) +
+      " --to " + shortest_text(plan.to) + " --step " +
+      shortest_text(plan.step) + " --sets " + std::to_string(plan.sets) +
+      " --seed " + std::to_string(plan.seed) + " --periods " +
+      std::to_string(s.periods.min) + ":" + std::to_string(s.periods.max);
   text += s.spread == period_spread::uniform ? " --uniform" : " --log-uniform";
   text += " --high " + shortest_text(s.high_share);
   text += " --tolerance " + shortest_text(s.tolerance);

@@ -21,11 +21,11 @@ struct shard_spec {
 /// Everything that decides a sweep's sets and its output bytes; the
 /// number of threads is not part of it.
 struct sweep_plan {
-  gen_options shape;         ///< n, periods, HIGH share, MAXTIME; the rest unused
+  gen_options shape;  ///< n, periods, HIGH share, MAXTIME; the rest unused
   double from = 0.05;
   double to = 1.2;
   double step = 0.05;
-  uint64_t sets = 1000;      ///< per point
+  uint64_t sets = 1000;  ///< per point
   uint64_t seed = 1;
   shard_spec shard{};
 };

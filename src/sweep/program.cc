@@ -70,7 +70,7 @@ class stop_signals {
 
  private:
   static constexpr int SIGNALS[2] = {SIGINT, SIGTERM};
-  struct sigaction old_[2] {};
+  struct sigaction old_[2]{};
 };
 
 // Threads that may be started besides the calling thread, from the
@@ -80,7 +80,8 @@ int start_limit() {
   if (text == nullptr || *text == '\0') return -1;
   int value = -1;
   auto result = std::from_chars(text, text + std::strlen(text), value);
-  return result.ec == std::errc{} && *result.ptr == '\0' && value >= 0 ? value : -1;
+  return result.ec == std::errc{} && *result.ptr == '\0' && value >= 0 ? value
+                                                                       : -1;
 }
 
 // Feeds a row line, kept from the journal or new, to the journal, the
@@ -100,18 +101,20 @@ struct row_writer {
 
 // Writes per-set.csv from the journal's rows into `file`; false when the
 // journal cannot be read back.
-bool copy_rows(const std::string& journal_path, std::FILE* file, const std::string& opening,
-               const std::string& closing_text) {
+bool copy_rows(const std::string& journal_path, std::FILE* file,
+               const std::string& opening, const std::string& closing_text) {
   std::FILE* in = std::fopen(journal_path.c_str(), "rb");
   if (in == nullptr && errno == ENOMEM) throw std::bad_alloc();
   if (in == nullptr) return false;
   std::fprintf(file, "%s\n%s\n", opening.c_str(), column_line().c_str());
   // The journal's first line is the opening line; the rest are the rows.
   int c;
-  while ((c = std::getc(in)) != EOF && c != '\n') {}
+  while ((c = std::getc(in)) != EOF && c != '\n') {
+  }
   char buffer[1 << 16];
   std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) std::fwrite(buffer, 1, got, file);
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    std::fwrite(buffer, 1, got, file);
   bool read = !std::ferror(in);
   std::fclose(in);
   std::fprintf(file, "%s\n", closing_text.c_str());
@@ -122,7 +125,8 @@ bool copy_rows(const std::string& journal_path, std::FILE* file, const std::stri
 // acceptance files only for the whole sweep, all renamed into place
 // together at the end. While it runs only the journal grows, so that a
 // sweep killed leaves no temporary file. The exit status.
-int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume, const std::string& dir, std::FILE* err) {
+int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume,
+               const std::string& dir, std::FILE* err) {
   stop_signals signals;
   if (!make_output_dir(dir, err)) return 1;
   dir_lock lock;
@@ -152,14 +156,16 @@ int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume, 
   progress_bar bar(err, total, is_terminal(err));
   bool whole = false;
   try {
-    whole = run_sweep(plan, decide_set, control, err,
-                      [&](const set_row& row) { writer.add(row_line(row), row); },
-                      [&](uint64_t done) { bar.update(done); });
+    whole = run_sweep(
+        plan, decide_set, control, err,
+        [&](const set_row& row) { writer.add(row_line(row), row); },
+        [&](uint64_t done) { bar.update(done); });
   } catch (const sweep_fault& fault) {
     bar.finish(writer.count);
     log.flush();
     std::string message = fault.message;
-    if (message.rfind("tickplan-sweep: ", 0) != 0) message = "tickplan-sweep: " + message;
+    if (message.rfind("tickplan-sweep: ", 0) != 0)
+      message = "tickplan-sweep: " + message;
     std::fputs(message.c_str(), err);
     return fault.status == 2 ? 2 : 1;
   }
@@ -167,20 +173,29 @@ int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume, 
   if (!whole) {
     log.flush();
     int signal_number = stop_signal.load();
-    std::fprintf(err, "tickplan-sweep: stopped by %s after %llu of %llu sets; run the same command with --resume to go on from there\n", signal_number == SIGINT ? "SIGINT" : "SIGTERM", static_cast<unsigned long long>(writer.count), static_cast<unsigned long long>(total));
+    std::fprintf(
+        err,
+        "tickplan-sweep: stopped by %s after %llu of %llu sets; run the same command with --resume to go on from there\n",
+        signal_number == SIGINT ? "SIGINT" : "SIGTERM",
+        static_cast<unsigned long long>(writer.count),
+        static_cast<unsigned long long>(total));
     return 128 + signal_number;
   }
   if (!log.flush()) {
-    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", log.path().c_str(), std::strerror(errno));
+    std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n",
+                 log.path().c_str(), std::strerror(errno));
     return 1;
   }
   std::vector<output_file> files;
   if (!open_output(dir, "per-set.csv", files, err)) return 1;
-  if (!copy_rows(log.path(), files[0].stream(), opening, closing_line(writer.count, digest.hex()))) {
-    std::fprintf(err, "tickplan-sweep: cannot read back %s: %s\n", log.path().c_str(), std::strerror(errno));
+  if (!copy_rows(log.path(), files[0].stream(), opening,
+                 closing_line(writer.count, digest.hex()))) {
+    std::fprintf(err, "tickplan-sweep: cannot read back %s: %s\n",
+                 log.path().c_str(), std::strerror(errno));
     return 1;
   }
-  if (plan.shard.count == 1 && !add_acceptance(dir, plan, tally, files, err)) return 1;
+  if (plan.shard.count == 1 && !add_acceptance(dir, plan, tally, files, err))
+    return 1;
   if (!commit_outputs(files, err)) return 1;
   log.remove();
   bar.summary(writer.count, output_names(files));
@@ -188,10 +203,11 @@ int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume, 
 }
 
 int merge_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  CLI::App app{"Checks that the directories hold every shard of one sweep, each "
-               "complete, and writes the whole sweep's per-set.csv, "
-               "acceptance.csv and acceptance.svg.",
-               "tickplan-sweep merge"};
+  CLI::App app{
+      "Checks that the directories hold every shard of one sweep, each "
+      "complete, and writes the whole sweep's per-set.csv, "
+      "acceptance.csv and acceptance.svg.",
+      "tickplan-sweep merge"};
   std::vector<std::string> dirs;
   std::string out_dir = ".";
   set_up_command_line(app, reads_task_sets::no, "");
@@ -208,12 +224,14 @@ int merge_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
 
 // The whole run of tickplan-sweep or its merge; its exit status.
 int sweep_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  if (argc >= 2 && std::strcmp(argv[1], "merge") == 0) return merge_program(argc - 1, argv + 1, out, err);
+  if (argc >= 2 && std::strcmp(argv[1], "merge") == 0)
+    return merge_program(argc - 1, argv + 1, out, err);
 
-  CLI::App app{"Measures, for random task sets at each utilisation point, the "
-               "share that each schedulability test accepts and each policy "
-               "schedules in simulation. Or: tickplan-sweep merge [--out DIR] DIR...",
-               PROGRAM};
+  CLI::App app{
+      "Measures, for random task sets at each utilisation point, the "
+      "share that each schedulability test accepts and each policy "
+      "schedules in simulation. Or: tickplan-sweep merge [--out DIR] DIR...",
+      PROGRAM};
   set_up_command_line(app, reads_task_sets::no, "");
   sweep_plan plan;
   sweep_flags flags;
@@ -229,7 +247,9 @@ int sweep_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
                   "where to write per-set.csv, acceptance.csv, "
                   "weighted.csv and acceptance.svg (default .)")
       ->type_name("DIR");
-  app.add_flag("--resume", resume, "go on from the journal that an interrupted sweep with the same options left in --out");
+  app.add_flag(
+      "--resume", resume,
+      "go on from the journal that an interrupted sweep with the same options left in --out");
   int status = parse_command_line(app, argc, argv, out, err);
   if (status >= 0) return status;
   if (!finish_plan_options(flags, plan, err)) return usage_hint(app, err);

@@ -37,7 +37,8 @@ class progress_bar {
 std::string progress_line(uint64_t done, uint64_t total, double seconds);
 
 /// The closing line: "N sets in TIME (R sets/s); wrote FILES".
-std::string summary_line(uint64_t done, double seconds, const std::string& files);
+std::string summary_line(uint64_t done, double seconds,
+                         const std::string& files);
 
 /// "1:02:03" or "2:03": whole seconds, rounded.
 std::string clock_text(double seconds);

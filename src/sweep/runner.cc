@@ -37,7 +37,6 @@ struct block {
   std::string fault_message;
 };
 
-
 // What a thread's fail path writes, kept apart so that only the first
 // fault's message is printed, by the caller.
 struct message_buffer {
@@ -70,7 +69,8 @@ void work(block& b, const progress_sink* report) {
   }
   begin_run({nullptr, messages.stream, nullptr});
   for (;;) {
-    if (b.stop.load() || (b.interrupt != nullptr && b.interrupt->load())) return;
+    if (b.stop.load() || (b.interrupt != nullptr && b.interrupt->load()))
+      return;
     uint64_t k = b.next.fetch_add(1);
     if (k >= b.rows.size()) return;
     try {
@@ -90,7 +90,8 @@ void work(block& b, const progress_sink* report) {
 }
 
 // Starts up to `wanted` helpers on the block; returns how many started.
-unsigned start_helpers(block& b, unsigned wanted, int limit, std::vector<std::thread>& helpers) {
+unsigned start_helpers(block& b, unsigned wanted, int limit,
+                       std::vector<std::thread>& helpers) {
   for (unsigned t = 0; t < wanted; ++t) {
     if (limit >= 0 && t >= static_cast<unsigned>(limit)) return t;
     try {
@@ -114,26 +115,29 @@ unsigned start_helpers(block& b, unsigned wanted, int limit, std::vector<std::th
 
 }  // namespace
 
-set_row make_row(const sweep_plan& plan, const std::vector<double>& points, set_decider decide, uint64_t position,
-                 task_set* made_set) {
+set_row make_row(const sweep_plan& plan, const std::vector<double>& points,
+                 set_decider decide, uint64_t position, task_set* made_set) {
   uint64_t global = plan.shard.index + position * plan.shard.count;
   set_row row;
   row.point = global / plan.sets;
   row.index = global % plan.sets + 1;
   row.utilisation = points[row.point];
-  gen_options options = sweep_set_options(plan, row.utilisation, row.point, row.index);
+  gen_options options =
+      sweep_set_options(plan, row.utilisation, row.point, row.index);
   row.seed = options.seed;
   row.n = options.n;
   gen_outcome made = generate_set(options);
-  if (made.status != 0) throw sweep_fault{made.status, "tickplan-sweep: " + made.message + "\n"};
+  if (made.status != 0)
+    throw sweep_fault{made.status, "tickplan-sweep: " + made.message + "\n"};
   row.redrawn = made.made.redrawn;
   row.verdict = decide(made.made.set);
   if (made_set != nullptr) *made_set = std::move(made.made.set);
   return row;
 }
 
-bool run_sweep(const sweep_plan& plan, set_decider decide, const sweep_control& control,
-               std::FILE* err, const row_sink& sink, const progress_sink& progress) {
+bool run_sweep(const sweep_plan& plan, set_decider decide,
+               const sweep_control& control, std::FILE* err,
+               const row_sink& sink, const progress_sink& progress) {
   std::vector<double> points = sweep_points(plan);
   uint64_t count = shard_sets(plan, points.size());
   unsigned threads = std::max(1u, control.threads);
@@ -147,12 +151,17 @@ bool run_sweep(const sweep_plan& plan, set_decider decide, const sweep_control& 
     b.first = first;
     b.rows.resize(std::min<uint64_t>(SETS_PER_THREAD * threads, count - first));
     std::vector<std::thread> helpers;
-    unsigned wanted = static_cast<unsigned>(std::min<uint64_t>(threads - 1, b.rows.size() - 1));
+    unsigned wanted = static_cast<unsigned>(
+        std::min<uint64_t>(threads - 1, b.rows.size() - 1));
     unsigned started = start_helpers(b, wanted, control.start_limit, helpers);
     if (started < wanted) {
       // Later blocks ask for no more than this one could have.
       threads = started + 1;
-      if (!told) std::fprintf(err, "tickplan-sweep: only %u of %u threads could be started; going on with %u\n", started + 1, control.threads, started + 1);
+      if (!told)
+        std::fprintf(
+            err,
+            "tickplan-sweep: only %u of %u threads could be started; going on with %u\n",
+            started + 1, control.threads, started + 1);
       told = true;
     }
     work(b, &progress);
@@ -160,7 +169,9 @@ bool run_sweep(const sweep_plan& plan, set_decider decide, const sweep_control& 
     if (b.fault) throw_fault(b);
     // An interrupted block gives the rows that came before its first gap.
     uint64_t whole = 0;
-    while (whole < b.rows.size() && whole < b.next.load() && b.rows[whole].index != 0) ++whole;
+    while (whole < b.rows.size() && whole < b.next.load() &&
+           b.rows[whole].index != 0)
+      ++whole;
     for (uint64_t k = 0; k < whole; ++k) sink(b.rows[k]);
     first += whole;
     if (whole < b.rows.size()) return false;

@@ -17,12 +17,12 @@ namespace tickplan {
 
 /// One set of a sweep and its verdicts: one line of per-set.csv.
 struct set_row {
-  uint64_t point = 0;        ///< from 0
-  double utilisation = 0;    ///< the point's target
-  uint64_t index = 0;        ///< within the point, from 1
-  uint64_t seed = 0;         ///< tickplan-gen --seed for this set alone
+  uint64_t point = 0;      ///< from 0
+  double utilisation = 0;  ///< the point's target
+  uint64_t index = 0;      ///< within the point, from 1
+  uint64_t seed = 0;       ///< tickplan-gen --seed for this set alone
   int n = 0;
-  uint64_t redrawn = 0;      ///< draws that missed the tolerance before it
+  uint64_t redrawn = 0;  ///< draws that missed the tolerance before it
   set_verdict verdict;
 };
 
@@ -34,11 +34,11 @@ using progress_sink = std::function<void(uint64_t done)>;
 
 /// How a sweep runs: none of it changes what the rows are.
 struct sweep_control {
-  unsigned threads = 1;     ///< asked for, the calling thread included
+  unsigned threads = 1;  ///< asked for, the calling thread included
   /// Threads that may be started besides the calling thread, as if the
   /// system refused the rest; unbounded when negative. For tests.
   int start_limit = -1;
-  uint64_t start = 0;       ///< sets of the shard already done, skipped
+  uint64_t start = 0;  ///< sets of the shard already done, skipped
   /// Set (from a signal handler, say) to stop after the sets under way.
   const std::atomic<bool>* stop = nullptr;
 };
@@ -53,7 +53,8 @@ struct sweep_fault {
 /// taken from `points` by its point number, decided; the set itself is
 /// kept in `made_set` when that is not null. Throws a sweep_fault when the
 /// set cannot be made.
-set_row make_row(const sweep_plan& plan, const std::vector<double>& points, set_decider decide, uint64_t position,
+set_row make_row(const sweep_plan& plan, const std::vector<double>& points,
+                 set_decider decide, uint64_t position,
                  task_set* made_set = nullptr);
 
 /// Makes and decides every set of the plan's shard from `control.start`
@@ -64,8 +65,9 @@ set_row make_row(const sweep_plan& plan, const std::vector<double>& points, set_
 /// the fail path, say) stops the work and is thrown here as a sweep_fault,
 /// its message kept for the caller to print once. Returns false when
 /// `control.stop` ended the sweep early, every row before it given.
-bool run_sweep(const sweep_plan& plan, set_decider decide, const sweep_control& control,
-               std::FILE* err, const row_sink& sink, const progress_sink& progress = {});
+bool run_sweep(const sweep_plan& plan, set_decider decide,
+               const sweep_control& control, std::FILE* err,
+               const row_sink& sink, const progress_sink& progress = {});
 
 }  // namespace tickplan
 

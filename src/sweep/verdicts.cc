@@ -19,14 +19,16 @@ set_verdict decide_set(const task_set& set) {
   v.accepted[3] = analysis.edf.schedulable;
   // Each run starts afresh, so a refusal's message goes where this
   // thread's messages go now.
-  sim_options counts_only{.timeline = false, .jobs = false, .all_events = false, .err = run.err};
+  sim_options counts_only{
+      .timeline = false, .jobs = false, .all_events = false, .err = run.err};
   std::size_t critical = FIRST_CRITICAL;
   for (std::size_t k = 0; k < POLICY_COUNT; ++k) {
     // A fault outside the critical set decides the simulation's test but
     // not the critical set's, so such a run goes on to the first fault
     // inside the set.
     bool has_critical = POLICIES[k].has_critical_set;
-    counts_only.stop = has_critical ? sim_stop::critical_fault : sim_stop::first_fault;
+    counts_only.stop =
+        has_critical ? sim_stop::critical_fault : sim_stop::first_fault;
     run_result result = simulate(set, POLICIES[k].letter, counts_only);
     v.accepted[FIRST_SIMULATION + k] = result.failures == 0 && result.lost == 0;
     if (has_critical) v.accepted[critical++] = result.critical_faults == 0;

@@ -35,11 +35,13 @@ inline constexpr std::size_t TEST_COUNT = FIRST_CRITICAL + CRITICAL_COUNT;
 /// The tests' names, in the order of every output.
 inline constexpr std::array<const char*, TEST_COUNT> TEST_NAMES = [] {
   std::array<const char*, TEST_COUNT> names{};
-  for (std::size_t k = 0; k < ANALYSIS_TESTS.size(); ++k) names[k] = ANALYSIS_TESTS[k];
+  for (std::size_t k = 0; k < ANALYSIS_TESTS.size(); ++k)
+    names[k] = ANALYSIS_TESTS[k];
   std::size_t critical = FIRST_CRITICAL;
   for (std::size_t k = 0; k < POLICY_COUNT; ++k) {
     names[FIRST_SIMULATION + k] = POLICIES[k].sweep_test;
-    if (POLICIES[k].has_critical_set) names[critical++] = POLICIES[k].critical_test;
+    if (POLICIES[k].has_critical_set)
+      names[critical++] = POLICIES[k].critical_test;
   }
   return names;
 }();

@@ -17,7 +17,8 @@ constexpr std::string_view HEADER = "CONFIGURATION FILE:\n";
 // Ends the run when a set or task name is longer than a name may be.
 void check_name_length(std::string_view name) {
   if (name.size() > MAX_NAME_LEN) {
-    fail("Sorry: name[%.*s] longer than allowed (%d chars)\n", static_cast<int>(name.size()), name.data(), MAX_NAME_LEN);
+    fail("Sorry: name[%.*s] longer than allowed (%d chars)\n",
+         static_cast<int>(name.size()), name.data(), MAX_NAME_LEN);
   }
 }
 
@@ -72,7 +73,8 @@ bool well_formed(const task& t) {
 bool read_task_line(task& t) {
   open_slot(t);
   read_line();
-  run.task_line[static_cast<std::size_t>(&t - run.task_table.data())] = scan_line_number();
+  run.task_line[static_cast<std::size_t>(&t - run.task_table.data())] =
+      scan_line_number();
   set_task_name(t, next_token(",").value_or(""));
   t.criticality = same_upper(next_token(" \t,").value_or(""), "HIGH") ? 1 : 0;
   t.period = to_number(next_token(",").value_or(""));
@@ -112,7 +114,8 @@ void load_task_stream(std::FILE* file, const char* file_name) {
   check_task_count();
 
   expect_keyword("application tasks description", ":");
-  for (std::string_view column : {"Name", "Criticality", "Period", "Execution_time"}) {
+  for (std::string_view column :
+       {"Name", "Criticality", "Period", "Execution_time"}) {
     expect_keyword(column, " \t\n");
   }
 
@@ -142,7 +145,8 @@ void check_loaded_set() {
     const task& t = run.task_table[slot];
     long last_release = static_cast<long>(run.max_time) / t.period * t.period;
     if (last_release + t.period > LAST_TIME) {
-      fail("Sorry: task %c (\"%s\") has a deadline beyond tick %d\n", t.sys_id, t.name, LAST_TIME);
+      fail("Sorry: task %c (\"%s\") has a deadline beyond tick %d\n", t.sys_id,
+           t.name, LAST_TIME);
     }
   }
 }
@@ -150,10 +154,12 @@ void check_loaded_set() {
 void install_task_set(const task_set& set) {
   set_set_name(set.name);
   run.max_time = set.max_time;
-  run.n_tasks = static_cast<int16_t>(std::min<std::size_t>(set.tasks.size(), MAX_TASKS + 1));
+  run.n_tasks = static_cast<int16_t>(
+      std::min<std::size_t>(set.tasks.size(), MAX_TASKS + 1));
   check_task_count();
   for (int slot = run.n_tasks; slot >= 1; --slot) {
-    const task_spec& declared = set.tasks[static_cast<std::size_t>(run.n_tasks - slot)];
+    const task_spec& declared =
+        set.tasks[static_cast<std::size_t>(run.n_tasks - slot)];
     task& t = run.task_table[slot];
     open_slot(t);
     set_task_name(t, declared.name);
@@ -178,7 +184,8 @@ task_set loaded_task_set() {
 
 std::vector<int> loaded_task_lines() {
   std::vector<int> lines;
-  for (int slot = run.n_tasks; slot >= 1; --slot) lines.push_back(run.task_line[static_cast<std::size_t>(slot)]);
+  for (int slot = run.n_tasks; slot >= 1; --slot)
+    lines.push_back(run.task_line[static_cast<std::size_t>(slot)]);
   return lines;
 }
 

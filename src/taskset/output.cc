@@ -18,13 +18,15 @@ void out_printf(const char* format, ...) {
   std::va_list again;
   va_copy(again, args);
   std::size_t room = OUT_BUFFER_BYTES - run.out_used;
-  int n = std::vsnprintf(run_space.out_bytes + run.out_used, room, format, args);
+  int n =
+      std::vsnprintf(run_space.out_bytes + run.out_used, room, format, args);
   if (n >= 0 && static_cast<std::size_t>(n) < room) {
     run.out_used += static_cast<std::size_t>(n);
   } else if (n >= 0) {
     out_drain();
     if (static_cast<std::size_t>(n) < OUT_BUFFER_BYTES) {
-      run.out_used = static_cast<std::size_t>(std::vsnprintf(run_space.out_bytes, OUT_BUFFER_BYTES, format, again));
+      run.out_used = static_cast<std::size_t>(
+          std::vsnprintf(run_space.out_bytes, OUT_BUFFER_BYTES, format, again));
     } else {
       std::vfprintf(run.out, format, again);
     }
@@ -47,7 +49,8 @@ void out_write(const char* text, std::size_t size) {
 }
 
 void out_drain() {
-  if (run.out != nullptr && run.out_used != 0) std::fwrite(run_space.out_bytes, 1, run.out_used, run.out);
+  if (run.out != nullptr && run.out_used != 0)
+    std::fwrite(run_space.out_bytes, 1, run.out_used, run.out);
   run.out_used = 0;
 }
 

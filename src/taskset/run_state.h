@@ -39,23 +39,23 @@ enum class schedulability : int8_t { none, is, may_be, may_not_be, is_not };
 /// Everything particular to one policy: what the core calls and what the
 /// programs say of it. Its rows are in policies/policy_table.h.
 struct policy_row {
-  char letter;                ///< the option letter, lower case
-  const char* display_name;   ///< as the banner and the timeline show it
-  const char* short_name;     ///< as the verdict line ends
-  const char* plain_name;     ///< in words, as the companions' help shows it
+  char letter;               ///< the option letter, lower case
+  const char* display_name;  ///< as the banner and the timeline show it
+  const char* short_name;    ///< as the verdict line ends
+  const char* plain_name;    ///< in words, as the companions' help shows it
   /// The tasks are split into a critical set, served first, and the others.
   bool has_critical_set;
-  const char* sweep_test;     ///< the sweep's name for a run under it
-  const char* chart_colour;   ///< the sweep chart's colour for that run
-  const char* chart_marker;   ///< and its marker shape
+  const char* sweep_test;    ///< the sweep's name for a run under it
+  const char* chart_colour;  ///< the sweep chart's colour for that run
+  const char* chart_marker;  ///< and its marker shape
   /// With a critical set: the sweep's name for a run in which no task of
   /// the set fails or loses a deadline; null otherwise.
   const char* critical_test;
-  void (*setup)();            ///< the test, the verdict and the lists
+  void (*setup)();  ///< the test, the verdict and the lists
   /// The holder of the current tick; sets `choice_holds_until`.
   task* (*select)();
-  void (*finish)();           ///< after the clock stops
-  int16_t laxity_bonus;       ///< added to the laxity at every release
+  void (*finish)();      ///< after the clock stops
+  int16_t laxity_bonus;  ///< added to the laxity at every release
 };
 
 /// What a run reports as it happens; any hook may be null.
@@ -185,7 +185,9 @@ struct run_space_areas {
 inline constexpr int32_t RANK_ROOM = 32;
 /// The key of a waiting task: least laxity first (waiting laxities fall
 /// alike, so their bases keep their order), then the first in its group.
-inline int32_t waiting_key(const task& t) { return t.laxity_base * RANK_ROOM + t.rank; }
+inline int32_t waiting_key(const task& t) {
+  return t.laxity_base * RANK_ROOM + t.rank;
+}
 
 /// This thread's run.
 extern thread_local constinit run_state run;
@@ -196,7 +198,9 @@ extern thread_local constinit run_space_areas run_space;
 void begin_run(const run_streams& streams);
 
 /// The current tick.
-inline int16_t now() { return run.clock; }
+inline int16_t now() {
+  return run.clock;
+}
 
 }  // namespace tickplan
 

@@ -98,9 +98,13 @@ int scan_line_number() {
   return run.scan.line_number;
 }
 
-void end_line() { run.scan.scan_pos = run.scan.line_len; }
+void end_line() {
+  run.scan.scan_pos = run.scan.line_len;
+}
 
-bool at_end_of_file() { return run.scan.eof_seen; }
+bool at_end_of_file() {
+  return run.scan.eof_seen;
+}
 
 std::string_view line_text() {
   return {run.scan.line_buf.data(), run.scan.line_len};

@@ -82,9 +82,10 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
                    "last tick drawn, inclusive (svg)");
   add_whole_option(app, "--width", options.width, 100, 100000,
                    "pixels of timeline at most (svg, default 1600)");
-  add_name_option(app, "-o,--output", options.output,
-                  "a file name, or - for standard output",
-                  "write to FILE instead of standard output (- is standard output)")
+  add_name_option(
+      app, "-o,--output", options.output,
+      "a file name, or - for standard output",
+      "write to FILE instead of standard output (- is standard output)")
       ->type_name("FILE");
 
   std::vector<std::string> words(argv + 1, argv + argc);

@@ -28,9 +28,9 @@ constexpr double DENSE_MARK_PIXELS = 8;  // closer release marks become a line
 // a halo of 1.5 pixels each side.
 constexpr double LABEL_DIGIT_PIXELS = 8;
 constexpr double LABEL_HALO_PIXELS = 2;
-constexpr double MISS_HALF_WIDTH = 1.5;  // the red line is 3 pixels wide
-constexpr double LOST_HALF_WIDTH = 5;    // the diamond is 10 pixels wide
-constexpr int LEGEND_ROW = 20;           // from one legend row to the next
+constexpr double MISS_HALF_WIDTH = 1.5;   // the red line is 3 pixels wide
+constexpr double LOST_HALF_WIDTH = 5;     // the diamond is 10 pixels wide
+constexpr int LEGEND_ROW = 20;            // from one legend row to the next
 constexpr double MIN_LEGEND_WIDTH = 560;  // narrower pictures grow to this
 
 // A coordinate with at most two decimals and no trailing zeros, the same
@@ -130,8 +130,8 @@ std::string letter_list(const std::string& letters) {
 // Returns the characters of the second line, whose width the picture
 // must hold.
 std::size_t draw_heading(std::string& svg, const task_set& set,
-                  const run_result& result, const layout& l,
-                  const std::string& caption) {
+                         const run_result& result, const layout& l,
+                         const std::string& caption) {
   svg += "<title>" + caption + "</title>\n";
   text_element(svg, l.label_x, 24, caption,
                " font-size=\"16\" font-weight=\"bold\"");
@@ -139,7 +139,8 @@ std::size_t draw_heading(std::string& svg, const task_set& set,
   if (l.from != 0 || l.to != set.max_time)
     shown += " of 0 to " + num(set.max_time);
   shown += ", " + px(l.scale) + " pixels per tick";
-  if (has_critical_set(result.policy)) shown += ", critical set: " + letter_list(result.critical_set);
+  if (has_critical_set(result.policy))
+    shown += ", critical set: " + letter_list(result.critical_set);
   text_element(svg, l.label_x, 44, shown, " fill=\"#444444\"");
   return shown.size();
 }
@@ -257,9 +258,9 @@ struct span {
 // edge and no wider than `widest`.
 bool meets_any(const std::vector<span>& spans, double widest, double left,
                double right) {
-  auto first = std::lower_bound(
-      spans.begin(), spans.end(), left - widest,
-      [](const span& s, double x) { return s.left < x; });
+  auto first =
+      std::lower_bound(spans.begin(), spans.end(), left - widest,
+                       [](const span& s, double x) { return s.left < x; });
   for (auto it = first; it != spans.end() && it->left <= right; ++it) {
     if (it->right >= left) return true;
   }
@@ -333,8 +334,8 @@ void draw_failures(std::string& svg, const run_result& result, const layout& l,
         // The label's ink with its white halo; the number is left to the
         // mark's title where it would touch another mark or label.
         double left = l.x(m.tick) + 4;
-        double right = left + static_cast<double>(label.size()) *
-                                  LABEL_DIGIT_PIXELS +
+        double right = left +
+                       static_cast<double>(label.size()) * LABEL_DIGIT_PIXELS +
                        LABEL_HALO_PIXELS;
         if (m.count == 1 && left - LABEL_HALO_PIXELS > label_end &&
             !meets_any(obstacles, widest, left - LABEL_HALO_PIXELS, right)) {
@@ -490,12 +491,12 @@ std::string run_svg(const task_set& set, const run_result& result,
     body += "</g>\n";
   }
   draw_axis(body, l, step);
-  double content_right = std::max(
-      {l.x0 + l.timeline_width + 60,
-       l.label_x + static_cast<double>(shown_chars) * CHAR_PIXELS + 12,
-       l.label_x + static_cast<double>(caption.size()) * 10 + 12});
-  legend_pen legend = draw_legend(body, l, legend_y,
-                                  std::max(content_right, MIN_LEGEND_WIDTH));
+  double content_right =
+      std::max({l.x0 + l.timeline_width + 60,
+                l.label_x + static_cast<double>(shown_chars) * CHAR_PIXELS + 12,
+                l.label_x + static_cast<double>(caption.size()) * 10 + 12});
+  legend_pen legend =
+      draw_legend(body, l, legend_y, std::max(content_right, MIN_LEGEND_WIDTH));
 
   double width = std::max(content_right, legend.widest - 6);
   int height = legend.y + 16;

@@ -39,7 +39,8 @@ constexpr uint8_t LIMIT_BIT = 0x40;
 using program_result = tickplan::testing::captured_program;
 
 program_result run_analyze(std::vector<std::string> args, std::size_t room) {
-  return tickplan::testing::run_capturing("tickplan-analyze", std::move(args), room, analyze_program);
+  return tickplan::testing::run_capturing("tickplan-analyze", std::move(args),
+                                          room, analyze_program);
 }
 
 // The first tick with Deadline Failure lines and the letters of those
@@ -60,22 +61,31 @@ void check_predictions(const task_set& set, const set_analysis& a) {
   sim_options quiet{false, false, false, nullptr};
   run_result rm = simulate(set, 'r', quiet);
   std::optional<failure_point> rm_first = first_failure(rm);
-  expect(rm_first.has_value() == a.rm.first_failure.has_value(), "a first RM failure exactly when the analysis predicts one");
+  expect(rm_first.has_value() == a.rm.first_failure.has_value(),
+         "a first RM failure exactly when the analysis predicts one");
   if (rm_first) {
-    expect(rm_first->tick == a.rm.first_failure->tick, "the first RM failure's tick");
-    expect(rm_first->tasks == a.rm.first_failure->tasks, "the tasks of the first RM failure");
+    expect(rm_first->tick == a.rm.first_failure->tick,
+           "the first RM failure's tick");
+    expect(rm_first->tasks == a.rm.first_failure->tasks,
+           "the tasks of the first RM failure");
   }
-  expect(!a.rm.schedulable || rm.failures == 0, "no RM failure in a set found schedulable");
+  expect(!a.rm.schedulable || rm.failures == 0,
+         "no RM failure in a set found schedulable");
 
   run_result edf = simulate(set, 'e', quiet);
   std::optional<failure_point> edf_first = first_failure(edf);
-  expect(edf_first.has_value() == a.edf.first_failure.has_value(), "a first EDF failure exactly when the analysis predicts one");
-  if (edf_first) expect(edf_first->tick == *a.edf.first_failure, "the first EDF failure's tick");
-  expect(!a.edf.schedulable || edf.failures == 0, "no EDF failure in a set found schedulable");
+  expect(edf_first.has_value() == a.edf.first_failure.has_value(),
+         "a first EDF failure exactly when the analysis predicts one");
+  if (edf_first)
+    expect(edf_first->tick == *a.edf.first_failure,
+           "the first EDF failure's tick");
+  expect(!a.edf.schedulable || edf.failures == 0,
+         "no EDF failure in a set found schedulable");
 
   if (a.llf_schedulable) {
     run_result llf = simulate(set, 'l', quiet);
-    expect(llf.failures == 0 && llf.lost == 0, "no LLF failure or lost deadline in a set found schedulable");
+    expect(llf.failures == 0 && llf.lost == 0,
+           "no LLF failure or lost deadline in a set found schedulable");
   }
 
   if (a.llf.how == decided_by::hyperperiod) {
@@ -91,7 +101,9 @@ void check_predictions(const task_set& set, const set_analysis& a) {
              muf.lost > 0 ||
              a.muf.verdict.how != decided_by::failure_up_to_max_time,
          "a MUF failure within MAXTIME when one decided the verdict");
-  expect(muf.critical_set == a.muf.critical_set && muf.rejected == a.muf.rejected, "MUF's critical set as tickplan -m takes it");
+  expect(
+      muf.critical_set == a.muf.critical_set && muf.rejected == a.muf.rejected,
+      "MUF's critical set as tickplan -m takes it");
 }
 
 }  // namespace
@@ -102,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   uint8_t options = data[0];
   std::size_t file_size = size - 1;
   std::size_t room = std::numeric_limits<std::size_t>::max();
-  if ((options & LIMIT_BIT) && file_size > 0) room = std::size_t{data[file_size--]} * 16;
+  if ((options & LIMIT_BIT) && file_size > 0)
+    room = std::size_t{data[file_size--]} * 16;
   file.assign(data + 1, file_size);
 
   // The reader's verdict first, so that sets too large to fuzz are passed
@@ -121,16 +134,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   bool json = options & JSON_BIT;
   std::vector<std::string> args = {file.path()};
-  if (json) args.insert((options & OPTION_FIRST_BIT) ? args.begin() : args.end(), "--json");
-  program_result full = run_analyze(args, std::numeric_limits<std::size_t>::max());
+  if (json)
+    args.insert((options & OPTION_FIRST_BIT) ? args.begin() : args.end(),
+                "--json");
+  program_result full =
+      run_analyze(args, std::numeric_limits<std::size_t>::max());
   expect(full.status == 0 || full.status == -1, "the status is 0 or -1");
-  expect((full.status == 0) == full.err.empty(), "a message exactly when the status is -1");
+  expect((full.status == 0) == full.err.empty(),
+         "a message exactly when the status is -1");
 
   if (room != std::numeric_limits<std::size_t>::max()) {
     program_result cut = run_analyze(args, room);
-    expect(cut.out == full.out.substr(0, std::min(room, full.out.size())), "what was written before a write error stays written");
+    expect(cut.out == full.out.substr(0, std::min(room, full.out.size())),
+           "what was written before a write error stays written");
     if (full.out.size() <= room) {
-      expect(cut.status == full.status && cut.err == full.err, "a limit that is not reached changes nothing");
+      expect(cut.status == full.status && cut.err == full.err,
+             "a limit that is not reached changes nothing");
     } else {
       expect(
           cut.status == FAILURE_STATUS &&
@@ -140,14 +159,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   if (!read) {
-    expect(full.status == -1 && full.err == read_err.text && full.out.empty(), "a refused file: the reader's message, nothing on standard output");
+    expect(full.status == -1 && full.err == read_err.text && full.out.empty(),
+           "a refused file: the reader's message, nothing on standard output");
     return 0;
   }
   expect(full.status == 0 && !full.out.empty(), "an accepted file is analysed");
   if (json) {
     nlohmann::json report = nlohmann::json::parse(full.out, nullptr, false);
     expect(!report.is_discarded(), "the JSON report parses");
-    expect(report.value("max_time", -1) == set.max_time && report["tasks"].size() == set.tasks.size(), "the JSON report's set");
+    expect(report.value("max_time", -1) == set.max_time &&
+               report["tasks"].size() == set.tasks.size(),
+           "the JSON report's set");
   }
   check_predictions(set, analyze(set));
   return 0;

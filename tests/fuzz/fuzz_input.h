@@ -47,7 +47,8 @@ class memory_file {
     expect(ftruncate(fd_, 0) == 0, "ftruncate");
     std::size_t done = 0;
     while (done < size) {
-      ssize_t n = pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
+      ssize_t n =
+          pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
       expect(n > 0, "pwrite");
       done += static_cast<std::size_t>(n);
     }
@@ -71,17 +72,19 @@ inline bool within_fuzz_budget(const task_set& set, long most_releases = 6000) {
   long ticks = set.max_time + 1L;
   long releases = 0;
   for (const task_spec& t : set.tasks) releases += set.max_time / t.period + 1;
-  return ticks * static_cast<long>(set.tasks.size() + 1) <= 70000 && releases <= most_releases;
+  return ticks * static_cast<long>(set.tasks.size() + 1) <= 70000 &&
+         releases <= most_releases;
 }
 
 /// Bits of the leading option byte of a whole-run input.
-inline constexpr uint8_t POLICY_BITS = 0x03;        ///< r, e, l, m
-inline constexpr uint8_t UPPER_CASE_BIT = 0x04;     ///< -R instead of -r
-inline constexpr uint8_t FORM_BITS = 0x18;          ///< the command line's form
+inline constexpr uint8_t POLICY_BITS = 0x03;     ///< r, e, l, m
+inline constexpr uint8_t UPPER_CASE_BIT = 0x04;  ///< -R instead of -r
+inline constexpr uint8_t FORM_BITS = 0x18;       ///< the command line's form
 inline constexpr int FORM_SHIFT = 3;
-inline constexpr uint8_t ANSWERS_BIT = 0x20;        ///< last byte: the answers
-inline constexpr uint8_t LIMIT_BIT = 0x40;          ///< next byte back: output room
-inline constexpr uint8_t LIMIT_SCALE_BIT = 0x80;    ///< room counted in 256 bytes, not 4
+inline constexpr uint8_t ANSWERS_BIT = 0x20;  ///< last byte: the answers
+inline constexpr uint8_t LIMIT_BIT = 0x40;    ///< next byte back: output room
+inline constexpr uint8_t LIMIT_SCALE_BIT =
+    0x80;  ///< room counted in 256 bytes, not 4
 
 /// The command line's forms.
 enum class command_form {
@@ -110,7 +113,8 @@ inline const char* answer_text(int bits) {
 
 /// Decodes the leading option byte, the trailing bytes it announces and
 /// the file between them; `path` names the file on the command line.
-inline run_input decode_run_input(const uint8_t* data, std::size_t size, const std::string& path) {
+inline run_input decode_run_input(const uint8_t* data, std::size_t size,
+                                  const std::string& path) {
   run_input in{};
   uint8_t options = data[0];
   in.policy = "relm"[options & POLICY_BITS];
@@ -119,7 +123,8 @@ inline run_input decode_run_input(const uint8_t* data, std::size_t size, const s
   if ((options & ANSWERS_BIT) && in.file_size > 0) {
     uint8_t bits = in.file[--in.file_size];
     // Up to three answers, then the end of input, which goes on.
-    for (int i = 0; i < bits >> 6; ++i) in.answers += answer_text(bits >> (2 * i));
+    for (int i = 0; i < bits >> 6; ++i)
+      in.answers += answer_text(bits >> (2 * i));
   }
   if ((options & LIMIT_BIT) && in.file_size > 0) {
     std::size_t units = in.file[--in.file_size];
@@ -140,14 +145,30 @@ inline run_input decode_run_input(const uint8_t* data, std::size_t size, const s
     in.form = command_form::malformed;
     int which = (options & POLICY_BITS) | ((options & UPPER_CASE_BIT) ? 4 : 0);
     switch (which) {
-      case 0: in.args = {option}; break;
-      case 1: in.args = {std::string(1, letter), path}; break;
-      case 2: in.args = {"-q", path}; break;
-      case 3: in.args = {"-", path}; break;
-      case 4: in.args = {option, path + ".absent"}; break;
-      case 5: in.args = {option, "/"}; break;
-      case 6: in.args = {}; break;
-      default: in.args = {"", path}; break;
+      case 0:
+        in.args = {option};
+        break;
+      case 1:
+        in.args = {std::string(1, letter), path};
+        break;
+      case 2:
+        in.args = {"-q", path};
+        break;
+      case 3:
+        in.args = {"-", path};
+        break;
+      case 4:
+        in.args = {option, path + ".absent"};
+        break;
+      case 5:
+        in.args = {option, "/"};
+        break;
+      case 6:
+        in.args = {};
+        break;
+      default:
+        in.args = {"", path};
+        break;
     }
   }
   return in;

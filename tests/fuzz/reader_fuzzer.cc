@@ -40,7 +40,8 @@ reading read_once(const std::string& path) {
 
 // A name as the reader may hand it on: short enough, and one line.
 bool good_name(const std::string& name) {
-  return name.size() <= MAX_NAME_LEN && name.find('\n') == std::string::npos && name.find('\0') == std::string::npos;
+  return name.size() <= MAX_NAME_LEN && name.find('\n') == std::string::npos &&
+         name.find('\0') == std::string::npos;
 }
 
 void check_set(const task_set& set) {
@@ -49,9 +50,11 @@ void check_set(const task_set& set) {
   expect(!set.tasks.empty() && set.tasks.size() <= MAX_TASKS, "1 to 24 tasks");
   for (const task_spec& t : set.tasks) {
     expect(good_name(t.name), "a task name fits");
-    expect(t.exec_time >= 1 && t.exec_time <= t.period, "1 <= execution time <= period");
+    expect(t.exec_time >= 1 && t.exec_time <= t.period,
+           "1 <= execution time <= period");
     long last_release = set.max_time / t.period * t.period;
-    expect(last_release + t.period <= LAST_TIME, "every deadline within the time range");
+    expect(last_release + t.period <= LAST_TIME,
+           "every deadline within the time range");
   }
 }
 
@@ -61,13 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static tickplan::testing::memory_file file;
   file.assign(data, size);
   reading first = read_once(file.path());
-  expect(first.accepted == first.message.empty(), "a message exactly when the file is refused");
+  expect(first.accepted == first.message.empty(),
+         "a message exactly when the file is refused");
   if (first.accepted) check_set(first.set);
 
   reading again = read_once(file.path());
-  expect(again.accepted == first.accepted && again.message == first.message, "the same bytes read the same way");
+  expect(again.accepted == first.accepted && again.message == first.message,
+         "the same bytes read the same way");
   if (first.accepted) {
-    expect(again.set.name == first.set.name && again.set.max_time == first.set.max_time && again.set.tasks.size() == first.set.tasks.size(), "the same set twice");
+    expect(again.set.name == first.set.name &&
+               again.set.max_time == first.set.max_time &&
+               again.set.tasks.size() == first.set.tasks.size(),
+           "the same set twice");
   }
   return 0;
 }

@@ -16,7 +16,8 @@ namespace {
 
 void replay(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   // An empty input still needs a valid pointer.
   bytes.reserve(1);
   LLVMFuzzerTestOneInput(bytes.data(), bytes.size());

@@ -49,14 +49,16 @@ struct outcome {
 // Runs tickplan in this process with the plan armed for the run alone.
 // Standard output is buffered as the program buffers it; standard error
 // is unbuffered, as it is.
-outcome run_armed(const example_run& example, long refuse_at, bool from_then_on) {
+outcome run_armed(const example_run& example, long refuse_at,
+                  bool from_then_on) {
   static char out_buffer[1 << 16];
   capture out, err;
   out.text.reserve(1 << 20);
   err.text.reserve(1 << 12);
   std::FILE* out_stream = open_capture(out);
   std::FILE* err_stream = open_capture(err);
-  if (example.own_buffer) std::setvbuf(out_stream, out_buffer, _IOFBF, sizeof out_buffer);
+  if (example.own_buffer)
+    std::setvbuf(out_stream, out_buffer, _IOFBF, sizeof out_buffer);
   std::setvbuf(err_stream, nullptr, _IONBF, 0);
   std::string answers = example.answers + " ";
   std::FILE* in_stream = fmemopen(answers.data(), example.answers.size(), "r");
@@ -67,7 +69,8 @@ outcome run_armed(const example_run& example, long refuse_at, bool from_then_on)
   char* argv[] = {name.data(), option.data(), path.data(), nullptr};
 
   tickplan::testing::arm(refuse_at, from_then_on);
-  int status = tickplan::run_program(3, argv, {out_stream, err_stream, in_stream});
+  int status =
+      tickplan::run_program(3, argv, {out_stream, err_stream, in_stream});
   long allocations = tickplan::testing::disarm();
 
   std::fclose(in_stream);
@@ -79,19 +82,22 @@ outcome run_armed(const example_run& example, long refuse_at, bool from_then_on)
 // Tells which run was going on when the process is about to abort.
 [[noreturn]] void report_abort() {
   tickplan::testing::disarm();
-  std::fprintf(stderr, "abort in %s with allocation %ld refused%s\n", plan.label, plan.refuse_at,
+  std::fprintf(stderr, "abort in %s with allocation %ld refused%s\n",
+               plan.label, plan.refuse_at,
                plan.from_then_on ? " and every one after" : "");
   std::abort();
 }
 
 std::vector<example_run> example_runs() {
   std::vector<example_run> runs;
-  for (const char* file : {"example.tp", "overload.tp", "harmonic.tp", "muf_question.tp"}) {
+  for (const char* file :
+       {"example.tp", "overload.tp", "harmonic.tp", "muf_question.tp"}) {
     for (char policy : {'r', 'e', 'l', 'm'}) runs.push_back({file, policy, ""});
   }
   runs.push_back({"muf_question.tp", 'm', "y\n"});
   runs.push_back({"muf_question.tp", 'm', "\n"});
-  for (char policy : {'r', 'm'}) runs.push_back({"overload.tp", policy, "", false});
+  for (char policy : {'r', 'm'})
+    runs.push_back({"overload.tp", policy, "", false});
   return runs;
 }
 
@@ -99,7 +105,11 @@ TEST(OutOfMemory, EveryAllocationOfEveryExampleRun) {
   std::set_terminate(report_abort);
   long refused_runs = 0, absorbed_runs = 0, counted = 0;
   for (const example_run& example : example_runs()) {
-    std::string label = example.file + " -" + example.policy + (example.answers.empty() ? "" : example.answers == "\n" ? " refused" : " answered y") + (example.own_buffer ? "" : ", stdio's buffer");
+    std::string label = example.file + " -" + example.policy +
+                        (example.answers.empty()   ? ""
+                         : example.answers == "\n" ? " refused"
+                                                   : " answered y") +
+                        (example.own_buffer ? "" : ", stdio's buffer");
     plan.label = label.c_str();
     outcome full = run_armed(example, 0, false);
     ASSERT_EQ(full.status, 0) << label << full.err;
@@ -107,7 +117,8 @@ TEST(OutOfMemory, EveryAllocationOfEveryExampleRun) {
     std::printf("%s: %ld\n", label.c_str(), full.allocations);
     for (long n = 1; n <= full.allocations + 1; ++n) {
       for (bool from_then_on : {false, true}) {
-        SCOPED_TRACE(label + ", allocation " + std::to_string(n) + (from_then_on ? " and after" : "") + " refused");
+        SCOPED_TRACE(label + ", allocation " + std::to_string(n) +
+                     (from_then_on ? " and after" : "") + " refused");
         outcome cut = run_armed(example, n, from_then_on);
         if (cut.status == 0) {
           ++absorbed_runs;
@@ -118,12 +129,15 @@ TEST(OutOfMemory, EveryAllocationOfEveryExampleRun) {
         ++refused_runs;
         EXPECT_EQ(cut.status, -1);
         EXPECT_EQ(cut.err, tickplan::OUT_OF_MEMORY);
-        EXPECT_EQ(full.out.compare(0, cut.out.size(), cut.out), 0) << "output lost or changed";
+        EXPECT_EQ(full.out.compare(0, cut.out.size(), cut.out), 0)
+            << "output lost or changed";
       }
     }
   }
   plan.label = "";
-  std::printf("%ld allocations in full runs; %ld runs ended with the memory message, %ld absorbed the refusal\n", counted, refused_runs, absorbed_runs);
+  std::printf(
+      "%ld allocations in full runs; %ld runs ended with the memory message, %ld absorbed the refusal\n",
+      counted, refused_runs, absorbed_runs);
   // Without a sanitizer every allocation is counted, the task file's
   // stream among them.
   if (!TICKPLAN_OOM_SANITIZED) {

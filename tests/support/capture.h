@@ -57,7 +57,9 @@ struct captured_program {
 /// Runs `entry(argc, argv, out, err)` with the program name and the
 /// arguments, its standard output taking at most `room` bytes.
 template <typename Entry>
-captured_program run_capturing(const char* program, std::vector<std::string> args, std::size_t room, Entry entry) {
+captured_program run_capturing(const char* program,
+                               std::vector<std::string> args, std::size_t room,
+                               Entry entry) {
   capture out, err;
   out.limit = room;
   std::FILE* out_stream = open_capture(out);
@@ -66,7 +68,8 @@ captured_program run_capturing(const char* program, std::vector<std::string> arg
   std::vector<char*> argv;
   for (std::string& word : args) argv.push_back(word.data());
   argv.push_back(nullptr);
-  int status = entry(static_cast<int>(args.size()), argv.data(), out_stream, err_stream);
+  int status =
+      entry(static_cast<int>(args.size()), argv.data(), out_stream, err_stream);
   std::fclose(err_stream);
   std::fclose(out_stream);
   return {status, out.text, err.text};

@@ -22,7 +22,8 @@ struct program_run {
 
 /// Runs tickplan with the arguments (the program name is added) and the
 /// text as standard input.
-inline program_run run_in_process(const std::vector<std::string>& args, const std::string& answers = "") {
+inline program_run run_in_process(const std::vector<std::string>& args,
+                                  const std::string& answers = "") {
   char* out_text = nullptr;
   char* err_text = nullptr;
   std::size_t out_size = 0, err_size = 0;
@@ -36,12 +37,14 @@ inline program_run run_in_process(const std::vector<std::string>& args, const st
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  int status = run_program(static_cast<int>(words.size()), argv.data(), {out, err, in});
+  int status =
+      run_program(static_cast<int>(words.size()), argv.data(), {out, err, in});
 
   std::fclose(out);
   std::fclose(err);
   std::fclose(in);
-  program_run result{status, std::string(out_text, out_size), std::string(err_text, err_size)};
+  program_run result{status, std::string(out_text, out_size),
+                     std::string(err_text, err_size)};
   std::free(out_text);
   std::free(err_text);
   return result;

@@ -2,13 +2,13 @@
 // number of threads, faults carried out of the workers, shards that merge
 // into the whole, and the invariants and curve shapes of a real sweep.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "../support/harness.h"
@@ -18,8 +18,8 @@
 #include "sweep/acceptance.h"
 #include "sweep/chart.h"
 #include "sweep/per_set.h"
-#include "sweep/progress.h"
 #include "sweep/program.h"
+#include "sweep/progress.h"
 #include "sweep/runner.h"
 #include "taskset/fail.h"
 
@@ -31,7 +31,9 @@ namespace {
 // their sets out of order.
 set_verdict stand_in(const task_set& set) {
   uint64_t h = 1469598103934665603ULL;
-  for (const task_spec& t : set.tasks) h = (h ^ static_cast<uint64_t>(t.period * 40000 + t.exec_time)) * 1099511628211ULL;
+  for (const task_spec& t : set.tasks)
+    h = (h ^ static_cast<uint64_t>(t.period * 40000 + t.exec_time)) *
+        1099511628211ULL;
   volatile uint64_t spin = 0;
   for (uint64_t k = 0; k < (h % 64) * 2000; ++k) spin = spin + k;
   set_verdict v;
@@ -48,7 +50,8 @@ set_verdict fails_on_one(const task_set& set) {
   return stand_in(set);
 }
 
-sweep_plan small_plan(int n, double from, double to, double step, uint64_t sets) {
+sweep_plan small_plan(int n, double from, double to, double step,
+                      uint64_t sets) {
   sweep_plan plan;
   plan.shape.n = n;
   plan.from = from;
@@ -59,9 +62,11 @@ sweep_plan small_plan(int n, double from, double to, double step, uint64_t sets)
   return plan;
 }
 
-std::vector<std::string> row_lines(const sweep_plan& plan, set_decider decide, unsigned threads) {
+std::vector<std::string> row_lines(const sweep_plan& plan, set_decider decide,
+                                   unsigned threads) {
   std::vector<std::string> lines;
-  run_sweep(plan, decide, {.threads = threads}, stderr, [&](const set_row& row) { lines.push_back(row_line(row)); });
+  run_sweep(plan, decide, {.threads = threads}, stderr,
+            [&](const set_row& row) { lines.push_back(row_line(row)); });
   return lines;
 }
 
@@ -69,7 +74,8 @@ TEST(SweepRunnerTest, RowsComeInOneOrderWhateverTheThreads) {
   sweep_plan plan = small_plan(6, 0.2, 1.0, 0.2, 700);
   std::vector<std::string> one = row_lines(plan, stand_in, 1);
   ASSERT_EQ(one.size(), 5u * 700);
-  for (unsigned threads : {2u, 7u, 16u}) EXPECT_EQ(row_lines(plan, stand_in, threads), one) << threads << " threads";
+  for (unsigned threads : {2u, 7u, 16u})
+    EXPECT_EQ(row_lines(plan, stand_in, threads), one) << threads << " threads";
 }
 
 // The shards of 3 together hold every set once, each in its place.
@@ -95,7 +101,8 @@ TEST(SweepRunnerTest, AFaultOnAWorkerStopsTheSweepAndIsThrownAgain) {
   std::size_t rows = 0;
   std::string message;
   try {
-    run_sweep(plan, fails_on_one, {.threads = 8}, err, [&](const set_row&) { ++rows; });
+    run_sweep(plan, fails_on_one, {.threads = 8}, err,
+              [&](const set_row&) { ++rows; });
   } catch (const sweep_fault& fault) {
     message = fault.message;
   }
@@ -116,45 +123,49 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
   std::vector<double> points = sweep_points(plan);
   uint64_t covering = 0;
   unsigned threads = std::max(2u, std::thread::hardware_concurrency());
-  const sim_options quiet{.timeline = false, .jobs = false, .all_events = false};
-  run_sweep(plan, decide_set, {.threads = threads}, stderr, [&](const set_row& row) {
-    const auto& a = row.verdict.accepted;
-    SCOPED_TRACE(row_line(row));
-    EXPECT_LE(a[0], a[1]) << "ll without hyperbolic";
-    EXPECT_LE(a[1], a[2]) << "hyperbolic without rm-exact";
-    EXPECT_LE(a[2], a[3]) << "rm-exact without edf-exact";
-    EXPECT_LE(a[3], a[6]) << "edf-exact without sim-llf";
-    EXPECT_LE(a[7], a[8]) << "sim-muf without muf-critical";
-    if (row.verdict.covers_hyperperiod) {
-      // A run through the whole hyperperiod proves its verdict.
-      EXPECT_EQ(a[4], a[2]) << "sim-rm and rm-exact";
-      EXPECT_EQ(a[5], a[3]) << "sim-edf and edf-exact";
-      EXPECT_EQ(a[6], a[3]) << "sim-llf and edf-exact";
-      ++covering;
-    }
+  const sim_options quiet{
+      .timeline = false, .jobs = false, .all_events = false};
+  run_sweep(
+      plan, decide_set, {.threads = threads}, stderr, [&](const set_row& row) {
+        const auto& a = row.verdict.accepted;
+        SCOPED_TRACE(row_line(row));
+        EXPECT_LE(a[0], a[1]) << "ll without hyperbolic";
+        EXPECT_LE(a[1], a[2]) << "hyperbolic without rm-exact";
+        EXPECT_LE(a[2], a[3]) << "rm-exact without edf-exact";
+        EXPECT_LE(a[3], a[6]) << "edf-exact without sim-llf";
+        EXPECT_LE(a[7], a[8]) << "sim-muf without muf-critical";
+        if (row.verdict.covers_hyperperiod) {
+          // A run through the whole hyperperiod proves its verdict.
+          EXPECT_EQ(a[4], a[2]) << "sim-rm and rm-exact";
+          EXPECT_EQ(a[5], a[3]) << "sim-edf and edf-exact";
+          EXPECT_EQ(a[6], a[3]) << "sim-llf and edf-exact";
+          ++covering;
+        }
 
-    task_set set = generate_set(sweep_set_options(plan, row.utilisation,
-                                                  row.point, row.index))
-                       .made.set;
-    set_analysis predicted = analyze(set);
-    run_result rm = simulate(set, 'r', quiet);
-    run_result edf = simulate(set, 'e', quiet);
-    EXPECT_EQ(a[4], !predicted.rm.first_failure);
-    EXPECT_EQ(a[5], !predicted.edf.first_failure);
-    if (predicted.rm.first_failure) {
-      ASSERT_FALSE(rm.events.empty());
-      std::string letters;
-      for (const run_event& e : rm.events) {
-        if (e.kind == event_kind::failure && e.tick == rm.events.front().tick) letters += e.task;
-      }
-      EXPECT_EQ(rm.events.front().tick, predicted.rm.first_failure->tick);
-      EXPECT_EQ(letters, predicted.rm.first_failure->tasks);
-    }
-    if (predicted.edf.first_failure) {
-      ASSERT_FALSE(edf.events.empty());
-      EXPECT_EQ(edf.events.front().tick, *predicted.edf.first_failure);
-    }
-  });
+        task_set set = generate_set(sweep_set_options(plan, row.utilisation,
+                                                      row.point, row.index))
+                           .made.set;
+        set_analysis predicted = analyze(set);
+        run_result rm = simulate(set, 'r', quiet);
+        run_result edf = simulate(set, 'e', quiet);
+        EXPECT_EQ(a[4], !predicted.rm.first_failure);
+        EXPECT_EQ(a[5], !predicted.edf.first_failure);
+        if (predicted.rm.first_failure) {
+          ASSERT_FALSE(rm.events.empty());
+          std::string letters;
+          for (const run_event& e : rm.events) {
+            if (e.kind == event_kind::failure &&
+                e.tick == rm.events.front().tick)
+              letters += e.task;
+          }
+          EXPECT_EQ(rm.events.front().tick, predicted.rm.first_failure->tick);
+          EXPECT_EQ(letters, predicted.rm.first_failure->tasks);
+        }
+        if (predicted.edf.first_failure) {
+          ASSERT_FALSE(edf.events.empty());
+          EXPECT_EQ(edf.events.front().tick, *predicted.edf.first_failure);
+        }
+      });
   EXPECT_GT(covering, 20u);
 }
 
@@ -168,8 +179,13 @@ TEST(SweepResultsTest, StoppingRunsEndAtTheirFirstFault) {
   set.tasks = {{"a", true, 2, 1}, {"b", false, 4, 3}};
   for (char policy : {'r', 'e', 'l', 'm'}) {
     SCOPED_TRACE(policy);
-    run_result whole = simulate(set, policy, {.timeline = false, .jobs = false, .all_events = false});
-    run_result stopped = simulate(set, policy, {.timeline = false, .jobs = false, .all_events = false, .stop = sim_stop::first_fault});
+    run_result whole = simulate(
+        set, policy, {.timeline = false, .jobs = false, .all_events = false});
+    run_result stopped = simulate(set, policy,
+                                  {.timeline = false,
+                                   .jobs = false,
+                                   .all_events = false,
+                                   .stop = sim_stop::first_fault});
     ASSERT_GT(whole.failures + whole.lost, 0);
     ASSERT_FALSE(stopped.events.empty());
     EXPECT_EQ(stopped.stopped_at, stopped.events.front().tick);
@@ -177,7 +193,8 @@ TEST(SweepResultsTest, StoppingRunsEndAtTheirFirstFault) {
     EXPECT_LT(stopped.failures + stopped.lost, whole.failures + whole.lost);
   }
   // Its hyperperiod is 4: a run to tick 3 sees no fault, and covers less.
-  const sim_options counts{.timeline = false, .jobs = false, .all_events = false};
+  const sim_options counts{
+      .timeline = false, .jobs = false, .all_events = false};
   set.max_time = 3;
   EXPECT_FALSE(analyze(set).covers_hyperperiod);
   EXPECT_EQ(simulate(set, 'e', counts).failures, 0);
@@ -194,12 +211,15 @@ TEST(SweepResultsTest, CurvesHaveTheirKnownShapes) {
   std::vector<double> points = sweep_points(plan);
   acceptance_tally tally = empty_tally(plan);
   std::vector<uint64_t> at_most_one(points.size()), above_one(points.size());
-  run_sweep(plan, decide_set, {.threads = std::max(2u, std::thread::hardware_concurrency())}, stderr, [&](const set_row& row) {
-    count_row(tally, row);
-    const std::string& u = row.verdict.utilisation;
-    bool fits = std::stoull(u.substr(0, u.find('/'))) <= std::stoull(u.substr(u.find('/') + 1));
-    (fits ? at_most_one : above_one)[row.point] += 1;
-  });
+  run_sweep(plan, decide_set,
+            {.threads = std::max(2u, std::thread::hardware_concurrency())},
+            stderr, [&](const set_row& row) {
+              count_row(tally, row);
+              const std::string& u = row.verdict.utilisation;
+              bool fits = std::stoull(u.substr(0, u.find('/'))) <=
+                          std::stoull(u.substr(u.find('/') + 1));
+              (fits ? at_most_one : above_one)[row.point] += 1;
+            });
   for (std::size_t p = 0; p < points.size(); ++p) {
     SCOPED_TRACE("point " + shortest_text(points[p]));
     const auto& a = tally.accepted[p];
@@ -213,22 +233,25 @@ TEST(SweepResultsTest, CurvesHaveTheirKnownShapes) {
       EXPECT_EQ(a[3], 0u);
     }
   }
-  EXPECT_EQ(tally.accepted[0][3], tally.total[0]);   // 0.2: every set fits
-  EXPECT_EQ(tally.accepted.back()[3], 0u);           // 1.6: none does
+  EXPECT_EQ(tally.accepted[0][3], tally.total[0]);  // 0.2: every set fits
+  EXPECT_EQ(tally.accepted.back()[3], 0u);          // 1.6: none does
 }
 
 // In-process runs of the program, in a fresh directory.
 class SweepProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("tickplan-sweep-" + std::to_string(getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tickplan-sweep-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::string at(const std::string& name) const { return (dir_ / name).string(); }
+  std::string at(const std::string& name) const {
+    return (dir_ / name).string();
+  }
 
   int run(std::vector<std::string> args) {
     args.insert(args.begin(), "tickplan-sweep");
@@ -239,7 +262,8 @@ class SweepProgramTest : public ::testing::Test {
     std::size_t size = 0;
     std::FILE* err = open_memstream(&text, &size);
     std::FILE* out = std::fopen("/dev/null", "w");
-    int status = sweep_program(static_cast<int>(args.size()), argv.data(), out, err);
+    int status =
+        sweep_program(static_cast<int>(args.size()), argv.data(), out, err);
     std::fclose(out);
     std::fclose(err);
     err_.assign(text, size);
@@ -255,13 +279,16 @@ class SweepProgramTest : public ::testing::Test {
     ASSERT_EQ(run(whole), 0) << err_;
     for (int i = 0; i < shards; ++i) {
       std::vector<std::string> part = base;
-      part.insert(part.end(), {"--shard", std::to_string(i) + "/" + std::to_string(shards), "--out", at("s" + std::to_string(i))});
+      part.insert(part.end(),
+                  {"--shard", std::to_string(i) + "/" + std::to_string(shards),
+                   "--out", at("s" + std::to_string(i))});
       ASSERT_EQ(run(part), 0) << err_;
     }
   }
 
   static std::vector<std::string> base_options(const std::string& seed = "9") {
-    return {"-n", "3", "--from", "0.5", "--to", "1.1", "--step", "0.3", "--sets", "7", "--seed", seed, "--threads", "3"};
+    return {"-n",  "3",      "--from", "0.5",    "--to", "1.1",       "--step",
+            "0.3", "--sets", "7",      "--seed", seed,   "--threads", "3"};
   }
 
   std::filesystem::path dir_;
@@ -273,9 +300,13 @@ class SweepProgramTest : public ::testing::Test {
 // point and the limit.
 TEST_F(SweepProgramTest, PointsOutOfReachAreRefusedBeforeAnyWork) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
-      {{"-n", "2", "--from", "1.5", "--to", "2", "--step", "0.5"}, "point 2 with 2 tasks is out of reach: UUniFast-Discard finds shares of at most 1 each only up to 1.998"},
-      {{"-n", "24", "--from", "0.05", "--to", "0.3", "--periods", "10:1000"}, "point 0.05 with 24 tasks is out of reach within --tolerance 0.005"},
-      {{"-n", "4", "--from", "0.5", "--to", "0.6", "--hyperperiod", "30", "--periods", "25:30", "--tolerance", "0.001"}, "point 0.55 with 4 tasks is out of reach within --tolerance 0.001: only 0 of 4096 trial draws came within it from the 1 divisor of --hyperperiod 30"},
+      {{"-n", "2", "--from", "1.5", "--to", "2", "--step", "0.5"},
+       "point 2 with 2 tasks is out of reach: UUniFast-Discard finds shares of at most 1 each only up to 1.998"},
+      {{"-n", "24", "--from", "0.05", "--to", "0.3", "--periods", "10:1000"},
+       "point 0.05 with 24 tasks is out of reach within --tolerance 0.005"},
+      {{"-n", "4", "--from", "0.5", "--to", "0.6", "--hyperperiod", "30",
+        "--periods", "25:30", "--tolerance", "0.001"},
+       "point 0.55 with 4 tasks is out of reach within --tolerance 0.001: only 0 of 4096 trial draws came within it from the 1 divisor of --hyperperiod 30"},
   };
   for (const auto& [args, says] : table) {
     std::vector<std::string> line = args;
@@ -288,9 +319,14 @@ TEST_F(SweepProgramTest, PointsOutOfReachAreRefusedBeforeAnyWork) {
 
 TEST_F(SweepProgramTest, MergedShardsGiveTheWholeSweepsBytes) {
   sweep(4);
-  ASSERT_EQ(run({"merge", "--out", at("merged"), at("s2"), at("s0"), at("s3"), at("s1")}), 0) << err_;
+  ASSERT_EQ(run({"merge", "--out", at("merged"), at("s2"), at("s0"), at("s3"),
+                 at("s1")}),
+            0)
+      << err_;
   for (const char* name : {"per-set.csv", "acceptance.csv", "acceptance.svg"}) {
-    EXPECT_EQ(testing::read_file(at("merged/") + name), testing::read_file(at("whole/") + name)) << name;
+    EXPECT_EQ(testing::read_file(at("merged/") + name),
+              testing::read_file(at("whole/") + name))
+        << name;
   }
   EXPECT_FALSE(std::filesystem::exists(at("s0/acceptance.csv")));
   std::string shard = testing::read_file(at("s1/per-set.csv"));
@@ -306,9 +342,11 @@ TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
   std::string s0 = at("s0"), s1 = at("s1"), s2 = at("s2");
   std::filesystem::create_directories(at("cut"));
   std::string text = testing::read_file(s1 + "/per-set.csv");
-  testing::write_file(at("cut/per-set.csv"), text.substr(0, text.rfind("# complete")));
+  testing::write_file(at("cut/per-set.csv"),
+                      text.substr(0, text.rfind("# complete")));
   // Shards changed after they were written, each in its own directory.
-  auto changed = [&](const std::string& name, const std::string& from, const std::string& to) {
+  auto changed = [&](const std::string& name, const std::string& from,
+                     const std::string& to) {
     std::string edited = text;
     std::size_t where = edited.find(from);
     EXPECT_NE(where, std::string::npos) << from;
@@ -320,33 +358,48 @@ TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
   std::string first_row = text.substr(text.find('\n', text.find('\n') + 1) + 1);
   first_row = first_row.substr(0, first_row.find('\n'));
   std::string flipped = first_row;
-  flipped[flipped.size() - 3] = flipped[flipped.size() - 3] == '1' ? '0' : '1';  // muf-critical
-  std::string seed_field = first_row.substr(first_row.find(',', first_row.find(',') + 1) + 1);
+  flipped[flipped.size() - 3] =
+      flipped[flipped.size() - 3] == '1' ? '0' : '1';  // muf-critical
+  std::string seed_field =
+      first_row.substr(first_row.find(',', first_row.find(',') + 1) + 1);
   seed_field = seed_field.substr(0, seed_field.find(','));
   std::string other_seed = std::to_string(std::stoull(seed_field) ^ 1);
   const std::string flag_flipped = changed("flag", first_row, flipped);
-  const std::string seed_changed = changed("seed", "," + seed_field + ",", "," + other_seed + ",");
+  const std::string seed_changed =
+      changed("seed", "," + seed_field + ",", "," + other_seed + ",");
   const std::string row_dropped = changed("dropped", first_row + "\n", "");
-  const std::string redraws_edited = changed("redraws", ",0\n# complete", ",7\n# complete");
+  const std::string redraws_edited =
+      changed("redraws", ",0\n# complete", ",7\n# complete");
   const std::string text_after = changed("after", text, text + "extra\n");
-  const std::string cut_mid_row = changed("midrow", text, text.substr(0, text.find(first_row) + first_row.size() / 2));
-  const std::string long_line = changed("long", first_row, std::string(100000, '7'));
+  const std::string cut_mid_row =
+      changed("midrow", text,
+              text.substr(0, text.find(first_row) + first_row.size() / 2));
+  const std::string long_line =
+      changed("long", first_row, std::string(100000, '7'));
   std::vector<std::string> huge = base_options();
   huge.insert(huge.end(), {"--shard", "0/1000000000000", "--out", at("huge")});
   ASSERT_EQ(run(huge), 0) << err_;
 
-  struct refusal { std::vector<std::string> dirs; std::string message; };
+  struct refusal {
+    std::vector<std::string> dirs;
+    std::string message;
+  };
   const std::vector<refusal> table = {
       {{s0, s2}, "shard 1/3 is missing"},
       {{s0, s1, s1, s2}, "shard 1/3 is given twice"},
       {{s0, at("cut"), s2}, "incomplete: "},
-      {{s0, flag_flipped, s2}, "flag/per-set.csv line 10: the digest of the lines before does not match"},
+      {{s0, flag_flipped, s2},
+       "flag/per-set.csv line 10: the digest of the lines before does not match"},
       {{s0, redraws_edited, s2}, "redraws/per-set.csv line 10: the digest"},
-      {{s0, seed_changed, s2}, "seed/per-set.csv line 3: not the next set of shard 1/3"},
-      {{s0, row_dropped, s2}, "dropped/per-set.csv line 3: not the next set of shard 1/3"},
-      {{s0, text_after, s2}, "after/per-set.csv line 11: text after the closing line"},
+      {{s0, seed_changed, s2},
+       "seed/per-set.csv line 3: not the next set of shard 1/3"},
+      {{s0, row_dropped, s2},
+       "dropped/per-set.csv line 3: not the next set of shard 1/3"},
+      {{s0, text_after, s2},
+       "after/per-set.csv line 11: text after the closing line"},
       {{s0, cut_mid_row, s2}, "midrow/per-set.csv line 3: not the next set"},
-      {{s0, long_line, s2}, "long/per-set.csv line 3: longer than 4096 characters"},
+      {{s0, long_line, s2},
+       "long/per-set.csv line 3: longer than 4096 characters"},
       {{s0, s1, at("other")}, "come from different sweeps"},
       {{s0, s1, at("whole")}, "come from different sweeps"},
       {{s0, s1, at("nothing")}, "cannot be read"},
@@ -364,7 +417,8 @@ TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
   // shard as it was.
   for (const std::string& out : {s1, s1 + "/."}) {
     EXPECT_EQ(run({"merge", "--out", out, s0, s1, s2}), 2);
-    EXPECT_NE(err_.find("is one of the shards' directories"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("is one of the shards' directories"), std::string::npos)
+        << err_;
   }
   EXPECT_EQ(testing::read_file(s1 + "/per-set.csv"), text);
 }
@@ -393,7 +447,9 @@ TEST_F(SweepProgramTest, BadOptionsNameThemselvesWithStatusTwo) {
 // Counts of `text` in `svg`.
 std::size_t occurrences(const std::string& svg, const std::string& text) {
   std::size_t count = 0;
-  for (std::size_t at = svg.find(text); at != std::string::npos; at = svg.find(text, at + 1)) ++count;
+  for (std::size_t at = svg.find(text); at != std::string::npos;
+       at = svg.find(text, at + 1))
+    ++count;
   return count;
 }
 
@@ -402,21 +458,25 @@ TEST(SweepChartTest, OneLineAndMarkerShapePerTestAndTheSameBytesTwice) {
   for (std::size_t p = 0; p < 3; ++p) {
     tally.total[p] = 10;
     tally.sets[p].covering = 10;
-    tally.sets[p].sum = mpq_class(6 + static_cast<long>(p), 1);  // means 0.6, 0.7, 0.8
-    for (std::size_t k = 0; k < TEST_COUNT; ++k) tally.accepted[p][k] = 10 - p * (k + 1);
+    tally.sets[p].sum =
+        mpq_class(6 + static_cast<long>(p), 1);  // means 0.6, 0.7, 0.8
+    for (std::size_t k = 0; k < TEST_COUNT; ++k)
+      tally.accepted[p][k] = 10 - p * (k + 1);
   }
   std::string svg = acceptance_svg(tally, "T & <n>");
   EXPECT_EQ(svg, acceptance_svg(tally, "T & <n>"));
   EXPECT_NE(svg.find("<title>T &amp; &lt;n&gt;</title>"), std::string::npos);
   EXPECT_EQ(occurrences(svg, "<polyline"), TEST_COUNT);
   EXPECT_EQ(occurrences(svg, "stroke-dasharray"), 0u);  // every verdict a proof
-  EXPECT_EQ(occurrences(svg, "stroke-opacity=\"0.6\""), TEST_COUNT);  // the error bars
+  EXPECT_EQ(occurrences(svg, "stroke-opacity=\"0.6\""),
+            TEST_COUNT);  // the error bars
   EXPECT_EQ(svg.find("MAXTIME"), std::string::npos);
   std::map<std::string, int> shapes;
   for (std::size_t k = 0; k < TEST_COUNT; ++k) {
     ++shapes[TEST_STYLES[k].marker];
     EXPECT_NE(svg.find(TEST_STYLES[k].colour), std::string::npos);
-    EXPECT_NE(svg.find(std::string(">") + TEST_NAMES[k] + "</text>"), std::string::npos);
+    EXPECT_NE(svg.find(std::string(">") + TEST_NAMES[k] + "</text>"),
+              std::string::npos);
   }
   EXPECT_EQ(shapes.size(), TEST_COUNT);
   EXPECT_EQ(svg.find("href"), std::string::npos);  // nothing outside the file
@@ -427,24 +487,38 @@ TEST(SweepChartTest, OneLineAndMarkerShapePerTestAndTheSameBytesTwice) {
   // sim-rm equal to rm-exact everywhere: one curve, both names; with a
   // point whose runs fell short of the hyperperiod, the simulations say
   // so, and a curve of simulations alone is dashed.
-  for (std::size_t p = 0; p < 3; ++p) tally.accepted[p][FIRST_SIMULATION] = tally.accepted[p][2];
+  for (std::size_t p = 0; p < 3; ++p)
+    tally.accepted[p][FIRST_SIMULATION] = tally.accepted[p][2];
   tally.sets[1].covering = 9;
   svg = acceptance_svg(tally, "T");
   EXPECT_EQ(occurrences(svg, "<polyline"), TEST_COUNT - 1);
-  EXPECT_NE(svg.find(">rm-exact = sim-rm</text>\n<text x=\"698.00\" y=\"139.50\">(sim-rm up to MAXTIME)</text>"), std::string::npos) << svg;
+  EXPECT_NE(
+      svg.find(
+          ">rm-exact = sim-rm</text>\n<text x=\"698.00\" y=\"139.50\">(sim-rm up to MAXTIME)</text>"),
+      std::string::npos)
+      << svg;
   EXPECT_NE(svg.find("<title>rm-exact = sim-rm</title>"), std::string::npos);
-  EXPECT_EQ(occurrences(svg, ">(up to MAXTIME)"), POLICY_COUNT - 1 + CRITICAL_COUNT);
+  EXPECT_EQ(occurrences(svg, ">(up to MAXTIME)"),
+            POLICY_COUNT - 1 + CRITICAL_COUNT);
   // Dashed: each curve of simulations alone, in its line and legend entry.
-  EXPECT_EQ(occurrences(svg, "stroke-dasharray"), 2 * (POLICY_COUNT - 1 + CRITICAL_COUNT));
+  EXPECT_EQ(occurrences(svg, "stroke-dasharray"),
+            2 * (POLICY_COUNT - 1 + CRITICAL_COUNT));
 }
 
 TEST(SweepProgressTest, LinesAndTimes) {
   const std::vector<std::pair<double, std::string>> clocks = {
-      {0, "0:00"}, {59.4, "0:59"}, {59.5, "1:00"}, {61, "1:01"}, {3599, "59:59"}, {3600, "1:00:00"}, {36061, "10:01:01"}};
-  for (const auto& [seconds, text] : clocks) EXPECT_EQ(clock_text(seconds), text) << seconds;
-  EXPECT_EQ(progress_line(50, 200, 10), "[#######-----------------------] 50/200 sets  5 sets/s  0:30 left");
-  EXPECT_EQ(progress_line(0, 200, 0), "[------------------------------] 0/200 sets");
-  EXPECT_EQ(summary_line(24000, 125, "d/per-set.csv, d/acceptance.csv"), "24000 sets in 2:05 (192 sets/s); wrote d/per-set.csv, d/acceptance.csv");
+      {0, "0:00"},     {59.4, "0:59"},    {59.5, "1:00"},     {61, "1:01"},
+      {3599, "59:59"}, {3600, "1:00:00"}, {36061, "10:01:01"}};
+  for (const auto& [seconds, text] : clocks)
+    EXPECT_EQ(clock_text(seconds), text) << seconds;
+  EXPECT_EQ(
+      progress_line(50, 200, 10),
+      "[#######-----------------------] 50/200 sets  5 sets/s  0:30 left");
+  EXPECT_EQ(progress_line(0, 200, 0),
+            "[------------------------------] 0/200 sets");
+  EXPECT_EQ(
+      summary_line(24000, 125, "d/per-set.csv, d/acceptance.csv"),
+      "24000 sets in 2:05 (192 sets/s); wrote d/per-set.csv, d/acceptance.csv");
 }
 
 TEST(SweepPlanTest, TheDefaultSweepHasTwentyFourPoints) {
@@ -457,8 +531,13 @@ TEST(SweepPlanTest, TheDefaultSweepHasTwentyFourPoints) {
 // Hand-computed: 4 of 4 is [0.510109, 1]; 3 of 10 is [0.107791, 0.603222];
 // 0 of 20 is [0, 0.161125].
 TEST(SweepStatisticsTest, WilsonIntervals) {
-  const struct { uint64_t k, n; double low, high; } table[] = {
-      {4, 4, 0.510109, 1.0}, {3, 10, 0.107791, 0.603222}, {0, 20, 0.0, 0.161125}, {500, 1000, 0.469070, 0.530930}};
+  const struct {
+    uint64_t k, n;
+    double low, high;
+  } table[] = {{4, 4, 0.510109, 1.0},
+               {3, 10, 0.107791, 0.603222},
+               {0, 20, 0.0, 0.161125},
+               {500, 1000, 0.469070, 0.530930}};
   for (const auto& c : table) {
     std::array<double, 2> ci = wilson_interval(c.k, c.n);
     EXPECT_NEAR(ci[0], c.low, 5e-7) << c.k << "/" << c.n;

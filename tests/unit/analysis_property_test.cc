@@ -187,8 +187,10 @@ TEST(AnalysisProperty, LaxityVerdictsOverTheHyperperiod) {
     // only the other tasks fail or lose deadlines.
     if (a.muf.critical_fits) {
       for (const run_event& e : muf.events) {
-        if (e.kind != event_kind::failure && e.kind != event_kind::lost) continue;
-        ASSERT_EQ(a.muf.critical_set.find(e.task), std::string::npos) << "task " << e.task << " at " << e.tick;
+        if (e.kind != event_kind::failure && e.kind != event_kind::lost)
+          continue;
+        ASSERT_EQ(a.muf.critical_set.find(e.task), std::string::npos)
+            << "task " << e.task << " at " << e.tick;
       }
     }
     if (!*a.muf.verdict.schedulable) {

@@ -27,7 +27,8 @@ namespace {
 // The published splitmix64 sequence from state 1234567: each output is the
 // mix of the state advanced once more.
 TEST(GenRandomTest, SplitmixMatchesThePublishedSequence) {
-  const uint64_t expected[] = {6457827717110365317ULL, 3203168211198807973ULL, 9817491932198370423ULL};
+  const uint64_t expected[] = {6457827717110365317ULL, 3203168211198807973ULL,
+                               9817491932198370423ULL};
   uint64_t state = 1234567;
   for (uint64_t value : expected) {
     EXPECT_EQ(splitmix64(state), value);
@@ -55,8 +56,12 @@ TEST(GenRandomTest, DrawsStayInTheirRangesAndReachBothEnds) {
 // (from the sample's own spread), the shares sum to U before rounding, and
 // up to U = 1 no vector is ever discarded.
 TEST(GenUunifastTest, SharesAverageUOverNSumToUAndNeverDiscardUpToOne) {
-  struct point { int n; double u; };
-  for (point p : {point{2, 0.5}, point{8, 0.75}, point{8, 1.0}, point{24, 1.0}, point{4, 2.5}}) {
+  struct point {
+    int n;
+    double u;
+  };
+  for (point p : {point{2, 0.5}, point{8, 0.75}, point{8, 1.0}, point{24, 1.0},
+                  point{4, 2.5}}) {
     SCOPED_TRACE("n=" + std::to_string(p.n) + " U=" + std::to_string(p.u));
     random_source random(42);
     const int draws = 20000;
@@ -66,7 +71,8 @@ TEST(GenUunifastTest, SharesAverageUOverNSumToUAndNeverDiscardUpToOne) {
       uunifast_draw d = uunifast_discard(p.n, p.u, random);
       ASSERT_TRUE(d.shares);
       discarded += d.discarded;
-      EXPECT_NEAR(std::accumulate(d.shares->begin(), d.shares->end(), 0.0), p.u, 1e-12);
+      EXPECT_NEAR(std::accumulate(d.shares->begin(), d.shares->end(), 0.0), p.u,
+                  1e-12);
       for (std::size_t i = 0; i < sum.size(); ++i) {
         ASSERT_GE((*d.shares)[i], 0.0);
         ASSERT_LE((*d.shares)[i], 1.0);
@@ -74,12 +80,15 @@ TEST(GenUunifastTest, SharesAverageUOverNSumToUAndNeverDiscardUpToOne) {
         squares[i] += (*d.shares)[i] * (*d.shares)[i];
       }
     }
-    if (p.u <= 1.0) EXPECT_EQ(discarded, 0);
-    else EXPECT_GT(discarded, 0);
+    if (p.u <= 1.0)
+      EXPECT_EQ(discarded, 0);
+    else
+      EXPECT_GT(discarded, 0);
     for (std::size_t i = 0; i < sum.size(); ++i) {
       double mean = sum[i] / draws;
       double sd = std::sqrt(squares[i] / draws - mean * mean);
-      EXPECT_NEAR(mean, p.u / p.n, 5 * sd / std::sqrt(double{draws})) << "share " << i;
+      EXPECT_NEAR(mean, p.u / p.n, 5 * sd / std::sqrt(double{draws}))
+          << "share " << i;
     }
   }
 }
@@ -96,17 +105,22 @@ TEST(GenUunifastTest, GivesUpWhenNoVectorCanFit) {
 TEST(GenMaxTimeTest, HyperperiodWhereItFitsElseTheLongestRun) {
   auto fits = [](int m, const std::vector<int>& periods) {
     if (m > 32766) return false;
-    for (int p : periods) if (last_deadline(m, p) > 32767) return false;
+    for (int p : periods)
+      if (last_deadline(m, p) > 32767) return false;
     return true;
   };
-  std::vector<std::vector<int>> cases = {{10, 20, 50}, {195, 156, 31}, {997, 991}, {32767}, {1}, {16384}, {1000, 999, 998}};
+  std::vector<std::vector<int>> cases = {
+      {10, 20, 50}, {195, 156, 31}, {997, 991},      {32767},
+      {1},          {16384},        {1000, 999, 998}};
   for (const std::vector<int>& periods : cases) {
     int m = default_max_time(periods);
     ASSERT_TRUE(fits(m, periods));
     int64_t h = 1;
     for (int p : periods) h = std::lcm(h, int64_t{p});
-    if (fits(static_cast<int>(std::min<int64_t>(h, 40000)), periods)) EXPECT_EQ(m, h);
-    else EXPECT_FALSE(fits(m + 1, periods));
+    if (fits(static_cast<int>(std::min<int64_t>(h, 40000)), periods))
+      EXPECT_EQ(m, h);
+    else
+      EXPECT_FALSE(fits(m + 1, periods));
   }
   EXPECT_EQ(default_max_time({10, 20, 50}), 100);
   EXPECT_EQ(default_max_time({32767}), 32766);
@@ -120,7 +134,9 @@ TEST(GenMaxTimeTest, AGivenMaxtimeIsCheckedAgainstEveryPeriodOfTheRange) {
 }
 
 std::string temp_path(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("tickplan-gen-" + std::to_string(getpid()) + "-" + name)).string();
+  return (std::filesystem::temp_directory_path() /
+          ("tickplan-gen-" + std::to_string(getpid()) + "-" + name))
+      .string();
 }
 
 // Sets over a spread of options: each written file reads back as the same
@@ -170,7 +186,8 @@ TEST(GenSetTest, EveryFileReadsBackAndRunsUnderEveryPolicy) {
         ASSERT_LE(t.exec_time, t.period);
         ASSERT_LE(last_deadline(made.set.max_time, t.period), 32767);
       }
-      testing::write_file(path, task_set_text(made.set, "made by " + gen_command(o)));
+      testing::write_file(path,
+                          task_set_text(made.set, "made by " + gen_command(o)));
       task_set back;
       ASSERT_NO_THROW(back = read_task_set(path.c_str()));
       EXPECT_EQ(back.name, made.set.name);
@@ -182,7 +199,8 @@ TEST(GenSetTest, EveryFileReadsBackAndRunsUnderEveryPolicy) {
         EXPECT_EQ(back.tasks[i].period, made.set.tasks[i].period);
         EXPECT_EQ(back.tasks[i].exec_time, made.set.tasks[i].exec_time);
       }
-      for (char letter : std::string("relm")) ASSERT_NO_THROW(simulate(back, letter, quiet)) << letter;
+      for (char letter : std::string("relm"))
+        ASSERT_NO_THROW(simulate(back, letter, quiet)) << letter;
     }
   }
   std::filesystem::remove(path);
@@ -194,7 +212,8 @@ TEST(GenSetTest, HighShareMarksThatManyTasks) {
   for (double share : {0.0, 0.25, 0.5, 1.0}) {
     o.high_share = share;
     task_set set = generate_set(o).made.set;
-    long high = std::count_if(set.tasks.begin(), set.tasks.end(), [](const task_spec& t) { return t.critical; });
+    long high = std::count_if(set.tasks.begin(), set.tasks.end(),
+                              [](const task_spec& t) { return t.critical; });
     EXPECT_EQ(high, std::lround(share * 10));
   }
 }
@@ -221,7 +240,8 @@ int run_gen(std::vector<std::string> args, std::string& out_text) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::FILE* err = std::fopen("/dev/null", "w");
-  int status = gen_program(static_cast<int>(args.size()), argv.data(), out, err);
+  int status =
+      gen_program(static_cast<int>(args.size()), argv.data(), out, err);
   std::fclose(out);
   std::fclose(err);
   out_text.assign(text, size);
@@ -232,9 +252,14 @@ int run_gen(std::vector<std::string> args, std::string& out_text) {
 TEST(GenProgramTest, IndexAloneRemakesOneFileOfABatch) {
   std::string dir = temp_path("batch");
   std::string out;
-  ASSERT_EQ(run_gen({"-n", "5", "-u", "0.9", "--seed", "9", "--count", "12", "--out", dir}, out), 0);
+  ASSERT_EQ(run_gen({"-n", "5", "-u", "0.9", "--seed", "9", "--count", "12",
+                     "--out", dir},
+                    out),
+            0);
   EXPECT_TRUE(std::filesystem::exists(dir + "/set-0001.tp"));
-  ASSERT_EQ(run_gen({"-n", "5", "-u", "0.9", "--seed", "9", "--index", "11"}, out), 0);
+  ASSERT_EQ(
+      run_gen({"-n", "5", "-u", "0.9", "--seed", "9", "--index", "11"}, out),
+      0);
   EXPECT_EQ(out, testing::read_file(dir + "/set-0011.tp"));
   EXPECT_NE(out, testing::read_file(dir + "/set-0010.tp"));
   std::filesystem::remove_all(dir);
@@ -244,7 +269,8 @@ TEST(GenProgramTest, IndexAloneRemakesOneFileOfABatch) {
 // come from the set's own stream, not from the batch's.
 TEST(GenProgramTest, ARedrawnSetIsRemadeAloneByteForByte) {
   std::string dir = temp_path("redrawn");
-  const std::vector<std::string> shape = {"-n", "8", "-u", "0.05", "--periods", "10:1000", "--seed", "4"};
+  const std::vector<std::string> shape = {
+      "-n", "8", "-u", "0.05", "--periods", "10:1000", "--seed", "4"};
   std::string out;
   std::vector<std::string> batch = shape;
   batch.insert(batch.end(), {"--count", "6", "--out", dir});
@@ -261,7 +287,9 @@ TEST(GenProgramTest, ARedrawnSetIsRemadeAloneByteForByte) {
     std::vector<std::string> alone = shape;
     alone.insert(alone.end(), {"--index", std::to_string(index)});
     ASSERT_EQ(run_gen(alone, out), 0);
-    EXPECT_EQ(out, testing::read_file(dir + "/set-000" + std::to_string(index) + ".tp")) << index;
+    EXPECT_EQ(out, testing::read_file(dir + "/set-000" + std::to_string(index) +
+                                      ".tp"))
+        << index;
   }
   EXPECT_GT(redrawn, 6u);
   std::filesystem::remove_all(dir);
@@ -427,7 +455,9 @@ TEST(GenReachTest, OutOfReachPointsNameTheirLimitsAndARangeThatReachesThem) {
       {{4, 1.31, {1, 5}, 0.001},
        {"only 0 of 4096 trial draws", "would reach it"},
        true},
-      {{24, 0.0001, {100, 32767}, 0.005}, {"from 0.0007 to 12.046", "--periods 9231:32767 would reach it"}, true},
+      {{24, 0.0001, {100, 32767}, 0.005},
+       {"from 0.0007 to 12.046", "--periods 9231:32767 would reach it"},
+       true},
       {{4, 1.3, {1, 100}, 0.005, period_spread::log_uniform, 12},
        {"from the 6 divisors of --hyperperiod 12 in --periods 1:100",
         "from 0.3333 to 3.636"},

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/harness.h"
-
 #include <cstdio>
 #include <string>
 
+#include "../support/harness.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {
@@ -15,10 +14,12 @@ namespace {
 using testing::program_run;
 
 // Runs the program in this process on a task-set file made from `text`.
-program_run RunProgram(const char* option, const std::string& text, const std::string& answers = "") {
+program_run RunProgram(const char* option, const std::string& text,
+                       const std::string& answers = "") {
   // One name per test, since the report shows it and tests run in parallel.
-  std::string path = ::testing::TempDir() + "tickplan_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".tp";
+  std::string path =
+      ::testing::TempDir() + "tickplan_" +
+      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".tp";
   testing::write_file(path, text);
   program_run result = testing::run_in_process({option, path}, answers);
   std::remove(path.c_str());

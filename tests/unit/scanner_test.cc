@@ -20,9 +20,9 @@ class ScannerTest : public ::testing::Test {
     source_ = text;
     // An empty buffer cannot back a stream; a one-byte buffer read to its
     // size 0 gives an empty file.
-    std::FILE* f = source_.empty() ? fmemopen(empty_, 1, "r")
-                                   : fmemopen(source_.data(),
-                                                   source_.size(), "r");
+    std::FILE* f = source_.empty()
+                       ? fmemopen(empty_, 1, "r")
+                       : fmemopen(source_.data(), source_.size(), "r");
     if (source_.empty()) std::fgetc(f);
     scan_open(f, "test.tp");
   }
@@ -92,10 +92,14 @@ TEST_F(ScannerTest, LineFeedEndsATokenOnlyForSetsHoldingIt) {
 
 TEST(NumberTest, ConvertsAsTheFileFormatReadsNumbers) {
   const std::pair<const char*, int16_t> cases[] = {
-      {"100", 100},     {" \t 42", 42},   {"+7", 7},       {"-3", -3},
-      {"12abc", 12},    {"abc", 0},       {"", 0},         {"-", 0},
-      {"=100", 0},      {"\n5", 0},       {" 2\n", 2},     {"32767", 32767},
-      {"32768", -32768}, {"65535", -1},   {"65536", 0},    {"65636", 100},
+      {"100", 100},      {" \t 42", 42},
+      {"+7", 7},         {"-3", -3},
+      {"12abc", 12},     {"abc", 0},
+      {"", 0},           {"-", 0},
+      {"=100", 0},       {"\n5", 0},
+      {" 2\n", 2},       {"32767", 32767},
+      {"32768", -32768}, {"65535", -1},
+      {"65536", 0},      {"65636", 100},
       {"-32769", 32767}, {"99999999999999999999", static_cast<int16_t>(-1)},
       {"+-1", 0},
   };
@@ -120,12 +124,18 @@ struct keyword_line {
 // runs the search on to the next line.
 TEST_F(ScannerTest, KeywordLinesForMaxtime) {
   const keyword_line cases[] = {
-      {"MAXTIME:100\n", 100},      {"MAXTIME=100\n", 100},
-      {"MAXTIME: 100\n", 100},     {"MAXTIME=\t100\n", 100},
-      {"MAXTIME:=100\n", 0},       {"MAXTIME:= 100\n", 0},
-      {"MAXTIME := 100\n", {}},    {" MAXTIME: 100\n", {}},
-      {"MAXTIME:\n", 0},           {"maxtime:100\n", 100},
-      {"MAXTIME: 40000\n", -25536}, {"; MAXTIME: 100\n", {}},
+      {"MAXTIME:100\n", 100},
+      {"MAXTIME=100\n", 100},
+      {"MAXTIME: 100\n", 100},
+      {"MAXTIME=\t100\n", 100},
+      {"MAXTIME:=100\n", 0},
+      {"MAXTIME:= 100\n", 0},
+      {"MAXTIME := 100\n", {}},
+      {" MAXTIME: 100\n", {}},
+      {"MAXTIME:\n", 0},
+      {"maxtime:100\n", 100},
+      {"MAXTIME: 40000\n", -25536},
+      {"; MAXTIME: 100\n", {}},
       {"MAXTIME\n", {}},
   };
   for (const keyword_line& c : cases) {
@@ -140,8 +150,8 @@ TEST_F(ScannerTest, KeywordLinesForMaxtime) {
 
 TEST_F(ScannerTest, KeywordAfterTheScanPositionIsFoundOnTheSameLine) {
   Open("Name Criticality\tPeriod\n  Execution_time\n");
-  for (const char* column : {"Name", "Criticality", "Period",
-                             "Execution_time"}) {
+  for (const char* column :
+       {"Name", "Criticality", "Period", "Execution_time"}) {
     EXPECT_EQ(Expect(column, " \t\n"), "") << column;
   }
 }
@@ -155,15 +165,17 @@ TEST_F(ScannerTest, KeywordBehindTheScanPositionIsNotFound) {
 
 TEST_F(ScannerTest, EndOfFileFailsTheSearch) {
   const std::pair<const char*, bool> cases[] = {
-      {"", false},            // a read finds no text at once
-      {"end.", false},        // found on a last line without a line feed
+      {"", false},      // a read finds no text at once
+      {"end.", false},  // found on a last line without a line feed
       {"end.\n", true},
       {"end.\x1a\n", false},  // Ctrl-Z ends the file right there
       {"end.\r\n", true},
       {"end .\n", false},
       {" end.\n", false},
       {"; end.\nend.\n", true},
-      {"x\x1a" "end.\n", false},
+      {"x\x1a"
+       "end.\n",
+       false},
       {"end\n.\n", false},
   };
   for (const auto& [text, found] : cases) {

@@ -15,9 +15,12 @@
 namespace tickplan {
 namespace {
 
-const char* const kExamples[] = {"example.tp", "overload.tp", "harmonic.tp", "muf_question.tp"};
+const char* const kExamples[] = {"example.tp", "overload.tp", "harmonic.tp",
+                                 "muf_question.tp"};
 
-std::string example_path(const char* name) { return std::string(TICKPLAN_EXAMPLES) + "/" + name; }
+std::string example_path(const char* name) {
+  return std::string(TICKPLAN_EXAMPLES) + "/" + name;
+}
 
 // The same example under the same policy, once printed and once as data:
 // every failure line is a missed job, every lost line a lost job, in the
@@ -27,7 +30,8 @@ TEST(SimulateTest, AgreesWithThePrintedReportOnTheExamples) {
   for (const char* example : kExamples) {
     for (char letter : std::string("relm")) {
       SCOPED_TRACE(std::string(example) + " -" + letter);
-      testing::program_run printed = testing::run_in_process({std::string("-") + letter, example_path(example)}, "y\ny\ny\n");
+      testing::program_run printed = testing::run_in_process(
+          {std::string("-") + letter, example_path(example)}, "y\ny\ny\n");
       ASSERT_EQ(printed.status, 0) << printed.err;
       testing::printed_report report = testing::read_report(printed.out);
 
@@ -43,9 +47,12 @@ TEST(SimulateTest, AgreesWithThePrintedReportOnTheExamples) {
 
       std::vector<std::string> failures, lost;
       for (const run_event& e : result.events) {
-        const std::string& name = set.tasks[static_cast<std::size_t>(e.task - 'a')].name;
-        if (e.kind == event_kind::failure) failures.push_back(testing::event_line(e, name));
-        if (e.kind == event_kind::lost) lost.push_back(testing::event_line(e, name));
+        const std::string& name =
+            set.tasks[static_cast<std::size_t>(e.task - 'a')].name;
+        if (e.kind == event_kind::failure)
+          failures.push_back(testing::event_line(e, name));
+        if (e.kind == event_kind::lost)
+          lost.push_back(testing::event_line(e, name));
       }
       EXPECT_EQ(failures, report.failure_lines);
       EXPECT_EQ(lost, report.lost_lines);
@@ -63,7 +70,9 @@ TEST(SimulateTest, AgreesWithThePrintedReportOnTheExamples) {
   }
 }
 
-task_set make_set(int16_t max_time, std::vector<task_spec> tasks) { return {"hand worked", max_time, std::move(tasks)}; }
+task_set make_set(int16_t max_time, std::vector<task_spec> tasks) {
+  return {"hand worked", max_time, std::move(tasks)};
+}
 
 // Worked by hand under EDF, a (period 4, 2 ticks) and b (period 6, 3
 // ticks) over ticks 0 to 11: a runs 0-1; b runs 2-4, its deadline 6 ahead
@@ -71,7 +80,8 @@ task_set make_set(int16_t max_time, std::vector<task_spec> tasks) { return {"han
 // keeping the processor at 8 against a's third job of the same deadline;
 // a runs 10-11 and so has run its whole time at 12, past the last tick.
 TEST(SimulateTest, JobsOfAHandWorkedEdfRun) {
-  run_result r = simulate(make_set(11, {{"A", false, 4, 2}, {"B", false, 6, 3}}), 'e');
+  run_result r =
+      simulate(make_set(11, {{"A", false, 4, 2}, {"B", false, 6, 3}}), 'e');
   EXPECT_EQ(r.timeline, "aabbbaabbbaa");
   ASSERT_EQ(r.jobs.size(), 5u);
   struct expected_job {
@@ -105,7 +115,8 @@ TEST(SimulateTest, JobsOfAHandWorkedEdfRun) {
 
   // Under RM, a (period 4, 1 tick) takes the processor from b (period 6,
   // 4 ticks) at 4, one tick before b is done.
-  run_result rm = simulate(make_set(5, {{"A", false, 4, 1}, {"B", false, 6, 4}}), 'r');
+  run_result rm =
+      simulate(make_set(5, {{"A", false, 4, 1}, {"B", false, 6, 4}}), 'r');
   EXPECT_EQ(rm.timeline, "abbbab");
   ASSERT_EQ(rm.jobs.size(), 3u);
   EXPECT_EQ(rm.jobs[1].preemptions, 1);
@@ -119,7 +130,8 @@ TEST(SimulateTest, JobsOfAHandWorkedEdfRun) {
 TEST(SimulateTest, MissedLostAndPendingJobs) {
   // a runs 0, 2 and 4; b gets only tick 1 before its deadline 3, and tick
   // 3 for its second job, which is unfinished when the run ends at 4.
-  run_result rm = simulate(make_set(4, {{"A", false, 2, 1}, {"B", false, 3, 2}}), 'r');
+  run_result rm =
+      simulate(make_set(4, {{"A", false, 2, 1}, {"B", false, 3, 2}}), 'r');
   EXPECT_EQ(rm.timeline, "ababa");
   ASSERT_EQ(rm.jobs.size(), 5u);
   EXPECT_EQ(rm.jobs[1].outcome, job_outcome::missed);
@@ -130,7 +142,8 @@ TEST(SimulateTest, MissedLostAndPendingJobs) {
   EXPECT_EQ(rm.jobs[4].finish, 5);
   EXPECT_EQ(rm.failures, 1);
 
-  run_result llf = simulate(make_set(3, {{"A", false, 2, 2}, {"B", false, 2, 2}}), 'l');
+  run_result llf =
+      simulate(make_set(3, {{"A", false, 2, 2}, {"B", false, 2, 2}}), 'l');
   bool any_lost = false;
   for (const job& j : llf.jobs) any_lost = any_lost || j.lost_at >= 0;
   EXPECT_TRUE(any_lost);
@@ -154,14 +167,17 @@ TEST(SimulateTest, ARefusedSetEndsThroughTheFailPath) {
   std::FILE* err = open_memstream(&text, &size);
   sim_options options;
   options.err = err;
-  EXPECT_THROW(simulate(make_set(100, {{"A", false, 10, 11}}), 'e', options), run_exit);
+  EXPECT_THROW(simulate(make_set(100, {{"A", false, 10, 11}}), 'e', options),
+               run_exit);
   EXPECT_THROW(simulate(make_set(100, {}), 'e', options), run_exit);
-  EXPECT_THROW(simulate(make_set(-1, {{"A", false, 10, 1}}), 'e', options), run_exit);
+  EXPECT_THROW(simulate(make_set(-1, {{"A", false, 10, 1}}), 'e', options),
+               run_exit);
   std::fclose(err);
-  EXPECT_EQ(std::string(text, size),
-            "Ill input task (number 1) in configuration file\n\n"
-            "At least one valid task must be specified!\nPlease, check out your configuration file\n"
-            "Sorry: MAXTIME -1 out of range (0 to 32766)\n");
+  EXPECT_EQ(
+      std::string(text, size),
+      "Ill input task (number 1) in configuration file\n\n"
+      "At least one valid task must be specified!\nPlease, check out your configuration file\n"
+      "Sorry: MAXTIME -1 out of range (0 to 32766)\n");
   std::free(text);
 }
 

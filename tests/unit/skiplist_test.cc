@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "taskset/run_state.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "taskset/run_state.h"
 
 namespace tickplan {
 namespace {
@@ -25,9 +25,7 @@ class SkipListTest : public ::testing::Test {
       tasks_.push_back(t);
     }
   }
-  void TearDown() override {
-    sl_free(list_);
-  }
+  void TearDown() override { sl_free(list_); }
   task* Task(char id) {
     for (task& t : tasks_) {
       if (t.sys_id == id) return &t;
@@ -174,10 +172,12 @@ TEST_F(SkipListTest, RandomLevelTakesSevenTwoBitDrawsPerWord) {
 
 TEST_F(SkipListTest, ManyInsertionsAndDeletionsKeepTheOrder) {
   std::vector<int16_t> times;
-  for (int i = 0; i < 300; ++i) times.push_back(static_cast<int16_t>((i * 7919) % 1000 - 500));
+  for (int i = 0; i < 300; ++i)
+    times.push_back(static_cast<int16_t>((i * 7919) % 1000 - 500));
   for (int16_t t : times) queue_task(list_, t, Task('b'));
   CheckInvariants();
-  for (std::size_t i = 0; i < times.size(); i += 2) dequeue_task(list_, times[i], Task('b'));
+  for (std::size_t i = 0; i < times.size(); i += 2)
+    dequeue_task(list_, times[i], Task('b'));
   CheckInvariants();
   int16_t last = INT16_MIN;
   for (skipnode* x = first_node(list_); x != NIL; x = x->forward[0]) {
@@ -206,7 +206,8 @@ TEST_F(SkipListTest, RekeyingTheFirstNodeMovesItOnEveryLevel) {
     EXPECT_EQ(first->level, level);
     CheckInvariants();
     std::vector<int32_t> seen;
-    for (skipnode* x = first_node(list_); x != NIL; x = x->forward[0]) seen.push_back(x->key);
+    for (skipnode* x = first_node(list_); x != NIL; x = x->forward[0])
+      seen.push_back(x->key);
     EXPECT_EQ(seen, keys) << "after moving to " << t;
   }
 }

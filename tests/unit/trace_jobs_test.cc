@@ -84,7 +84,9 @@ const worked_run kRuns[] = {
 };
 
 // Names the case in test listings, instead of its bytes.
-void PrintTo(const worked_run& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const worked_run& c, std::ostream* os) {
+  *os << c.title;
+}
 
 class TraceJobsTest : public ::testing::TestWithParam<worked_run> {};
 

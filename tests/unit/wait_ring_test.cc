@@ -1,10 +1,10 @@
-#include "policies/waiting.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <utility>
 #include <vector>
+
+#include "policies/waiting.h"
 
 namespace tickplan {
 namespace {
@@ -37,10 +37,14 @@ TEST(WaitRing, KeepsKeyOrderThroughInsertsAndRemovals) {
       {"ascending, each goes last", {{0, 10}, {1, 20}, {2, 30}, {3, 40}}, {}},
       {"descending, each goes first", {{3, 40}, {2, 30}, {1, 20}, {0, 10}}, {}},
       {"between", {{0, 10}, {1, 50}, {2, 30}, {3, 20}, {4, 40}}, {}},
-      {"remove first, middle and last", {{0, 10}, {1, 20}, {2, 30}, {3, 40}, {4, 50}}, {0, 2, 4}},
+      {"remove first, middle and last",
+       {{0, 10}, {1, 20}, {2, 30}, {3, 40}, {4, 50}},
+       {0, 2, 4}},
       {"remove all", {{5, 7}, {6, 3}}, {5, 6}},
       {"negative keys", {{0, -5}, {1, -64}, {2, 0}}, {}},
-      {"all ranks", {{23, 23}, {0, 0}, {12, 12}, {1, 1}, {22, 22}, {11, 11}}, {12}},
+      {"all ranks",
+       {{23, 23}, {0, 0}, {12, 12}, {1, 1}, {22, 22}, {11, 11}},
+       {12}},
   };
   for (const ring_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -54,13 +58,15 @@ TEST(WaitRing, KeepsKeyOrderThroughInsertsAndRemovals) {
     }
     for (std::size_t rank : c.removes) {
       wait_remove(ring, rank);
-      std::erase_if(expected, [rank](const auto& e) { return e.second == rank; });
+      std::erase_if(expected,
+                    [rank](const auto& e) { return e.second == rank; });
     }
     std::sort(expected.begin(), expected.end());
     std::vector<std::size_t> ranks;
     for (const auto& e : expected) ranks.push_back(e.second);
     EXPECT_EQ(Walk(ring), ranks);
-    EXPECT_EQ(wait_least(ring), expected.empty() ? INT32_MAX : expected.front().first);
+    EXPECT_EQ(wait_least(ring),
+              expected.empty() ? INT32_MAX : expected.front().first);
   }
 }
 
@@ -69,7 +75,8 @@ TEST(WaitRing, KeepsKeyOrderThroughInsertsAndRemovals) {
 TEST(WaitRing, RefiledRankMoves) {
   wait_ring ring{};
   wait_clear(ring);
-  for (std::size_t r = 0; r < 4; ++r) wait_insert(ring, r, static_cast<int32_t>(10 * r));
+  for (std::size_t r = 0; r < 4; ++r)
+    wait_insert(ring, r, static_cast<int32_t>(10 * r));
   wait_remove(ring, 0);
   wait_insert(ring, 0, 35);
   EXPECT_EQ(Walk(ring), (std::vector<std::size_t>{1, 2, 3, 0}));
