@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/response_time.h"
+#include "cli/text.h"
 #include "policies/load.h"
 
 namespace tickplan {
@@ -32,17 +33,6 @@ std::string table(const std::vector<std::vector<std::string>>& rows,
     out += line + "\n";
   }
   return out;
-}
-
-// "a, b, c", or "none".
-std::string letters_text(const std::string& letters) {
-  if (letters.empty()) return "none";
-  std::string text;
-  for (char c : letters) {
-    if (!text.empty()) text += ", ";
-    text += c;
-  }
-  return text;
 }
 
 std::string fraction_with_percent(const fraction& value) {

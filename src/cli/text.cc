@@ -142,4 +142,14 @@ std::string csv_field(std::string_view text) {
   return field + "\"";
 }
 
+std::string letters_text(std::string_view letters) {
+  if (letters.empty()) return "none";
+  std::string text;
+  for (char c : letters) {
+    if (!text.empty()) text += ", ";
+    text += c;
+  }
+  return text;
+}
+
 }  // namespace tickplan

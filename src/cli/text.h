@@ -24,6 +24,9 @@ std::string json_quoted(std::string_view bytes);
 /// doubled, when it holds a comma, a quote, a line break or edge blanks.
 std::string csv_field(std::string_view text);
 
+/// The task letters as a list, "a, b, c", or "none" when there are none.
+std::string letters_text(std::string_view letters);
+
 }  // namespace tickplan
 
 #endif  // TICKPLAN_CLI_TEXT_H_

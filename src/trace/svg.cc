@@ -114,17 +114,6 @@ void text_element(std::string& svg, double x, double y,
          escaped + "</text>\n";
 }
 
-// "a, b, c" for the letters "abc", "none" for none.
-std::string letter_list(const std::string& letters) {
-  if (letters.empty()) return "none";
-  std::string text;
-  for (char c : letters) {
-    if (!text.empty()) text += ", ";
-    text += c;
-  }
-  return text;
-}
-
 // The document's title (what a browser shows for the file) and the lines
 // above the lanes: the caption, then what the window and scale are.
 // Returns the characters of the second line, whose width the picture
@@ -140,7 +129,7 @@ std::size_t draw_heading(std::string& svg, const task_set& set,
     shown += " of 0 to " + num(set.max_time);
   shown += ", " + px(l.scale) + " pixels per tick";
   if (has_critical_set(result.policy))
-    shown += ", critical set: " + letter_list(result.critical_set);
+    shown += ", critical set: " + letters_text(result.critical_set);
   text_element(svg, l.label_x, 44, shown, " fill=\"#444444\"");
   return shown.size();
 }
