@@ -45,19 +45,27 @@ bool decimal_form(std::string_view text) {
                              CLI::ExitCodes::ValidationError);
 }
 
+// The whole number that `text` gives for option `name`, or the refusal
+// when it is none or lies outside [low, high].
+template <typename Number>
+Number checked_whole(const std::string& name, const std::string& text,
+                     Number low, Number high) {
+  std::optional<uint64_t> number = whole_number(text);
+  if (!number || *number < static_cast<uint64_t>(low) ||
+      *number > static_cast<uint64_t>(high)) {
+    refuse(name, text,
+           "a whole number from " + std::to_string(low) + " to " +
+               std::to_string(high));
+  }
+  return static_cast<Number>(*number);
+}
+
 template <typename Number>
 CLI::Option* add_whole(CLI::App& app, const std::string& name, Number& value,
                        Number low, Number high,
                        const std::string& description) {
   auto read = [&value, name, low, high](const std::string& text) {
-    std::optional<uint64_t> number = whole_number(text);
-    if (!number || *number < static_cast<uint64_t>(low) ||
-        *number > static_cast<uint64_t>(high)) {
-      refuse(name, text,
-             "a whole number from " + std::to_string(low) + " to " +
-                 std::to_string(high));
-    }
-    value = static_cast<Number>(*number);
+    value = checked_whole(name, text, low, high);
   };
   return app.add_option_function<std::string>(name, read, description)
       ->type_name("N");
@@ -100,14 +108,7 @@ CLI::Option* add_whole_option(CLI::App& app, const std::string& name,
                               std::optional<int>& value, int low, int high,
                               const std::string& description) {
   auto read = [&value, name, low, high](const std::string& text) {
-    std::optional<uint64_t> number = whole_number(text);
-    if (!number || *number < static_cast<uint64_t>(low) ||
-        *number > static_cast<uint64_t>(high)) {
-      refuse(name, text,
-             "a whole number from " + std::to_string(low) + " to " +
-                 std::to_string(high));
-    }
-    value = static_cast<int>(*number);
+    value = checked_whole(name, text, low, high);
   };
   return app.add_option_function<std::string>(name, read, description)
       ->type_name("N");
