@@ -3,17 +3,29 @@
 # sets: instructions per set (callgrind, on every 20th set), sets per second
 # on one core, and the verdicts of every set, which must be the same.
 #
-#   bench/sweep_instructions.sh [BASE_REVISION] [SETS_PER_POINT]
+#   [PERIODS=MIN:MAX] [TOLERANCE=E] \
+#     bench/sweep_instructions.sh [BASE_REVISION] [SETS_PER_POINT]
 #
 # BASE_REVISION defaults to 80ced18, the last revision whose simulations
 # collected every event; SETS_PER_POINT to 100 (20 points, so 2,000 sets
 # for each n of 8 and 24). Both revisions build bench/sweep_decide.cc from
 # this tree against their own library. Figures are only worth recording on
 # an otherwise idle machine.
+#
+# The batch is made by this tree's tickplan-gen, with its default periods
+# and tolerance unless PERIODS or TOLERANCE give its --periods and
+# --tolerance (PERIODS=10:1000 makes sets with the periods of the earlier
+# generator). A point that the generator refuses as out of reach at that
+# tolerance is made with --tolerance 1 instead, which takes every draw as
+# it comes, as the earlier generator did; the script says which points.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 base=${1:-80ced18}
 sets=${2:-100}
+periods=()
+if [[ -n ${PERIODS:-} ]]; then periods=(--periods "$PERIODS"); fi
+tolerance=()
+if [[ -n ${TOLERANCE:-} ]]; then tolerance=(--tolerance "$TOLERANCE"); fi
 here=$PWD
 work=$(mktemp -d)
 cleanup() {
@@ -51,13 +63,27 @@ seconds() {
   awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
 
+# Makes the point's sets with the batch's options, or, when the generator
+# refuses the point as out of reach, with every draw taken as it comes.
+make_point() {
+  local n=$1 p=$2 u
+  u=$(awk -v p="$p" 'BEGIN { printf "%.2f", p * 0.05 }')
+  local point=(-n "$n" -u "$u" --count "$sets" --seed $((n * 1000 + p)) --out "$work/n$n/u$u")
+  if "$here/build/release/tickplan-gen" "${point[@]}" "${periods[@]}" "${tolerance[@]}" >/dev/null 2>"$work/gen-error"; then
+    return
+  fi
+  if ! grep -q 'out of reach' "$work/gen-error"; then
+    cat "$work/gen-error" >&2
+    exit 1
+  fi
+  echo "n = $n, u = $u: out of reach at the batch's tolerance; made with --tolerance 1"
+  "$here/build/release/tickplan-gen" "${point[@]}" "${periods[@]}" --tolerance 1 >/dev/null
+}
+
+echo "batch: tickplan-gen ${periods[*]:-(default periods)} ${tolerance[*]:-(default tolerance)}"
 printf '%-4s %-8s %14s %16s\n' n code "instr/set" "sets/s per core"
 for n in 8 24; do
-  for p in $(seq 1 20); do
-    u=$(awk -v p="$p" 'BEGIN { printf "%.2f", p * 0.05 }')
-    "$here/build/release/tickplan-gen" -n "$n" -u "$u" --count "$sets" --seed $((n * 1000 + p)) \
-      --out "$work/n$n/u$u" >/dev/null
-  done
+  for p in $(seq 1 20); do make_point "$n" "$p"; done
   ls -d "$work/n$n"/*/*.tp >"$work/all$n"
   awk 'NR % 20 == 1' "$work/all$n" >"$work/some$n"
   xargs "$old" <"$work/all$n" >"$work/old$n"
