@@ -1,10 +1,10 @@
 #include "driver/clock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "policies/waiting.h"
-#include "skiplist/skiplist.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {
@@ -21,7 +21,7 @@ namespace {
   wait_ring& ring = run.waiting[static_cast<std::size_t>(t->group)];
   auto r = static_cast<std::size_t>(t->rank);
   if (was == TASK_READY) wait_remove(ring, r);
-  if (state == TASK_READY) wait_insert(ring, r, waiting_key(*t));
+  if (state == TASK_READY) wait_insert(ring, r, run.policy->waiting_key(*t));
 }
 
 // Charges the tick just past to the current task; an instance with nothing
@@ -49,73 +49,44 @@ void settle_current() {
   set_state(t, TASK_READY);
 }
 
-// The key under which a due task goes back into the release list: its
-// next deadline, computed as start_instance computes it.
-int32_t next_release_key(const task& t) {
-  return sched_key(static_cast<int16_t>(run.clock + t.period), t.sys_id);
+// Returns the least next release time of the table: the next tick on which
+// tasks are due.
+int16_t least_release() {
+  int16_t least = LAST_TIME;
+  for (int16_t t : run.next_release) least = std::min(least, t);
+  return least;
 }
 
-// Returns whether the due entries, from `first` up to the first key not
-// below `limit`, keep their order and stay before the rest of the list
-// under their new keys. Then new keys can be written in place: a skip list's
-// links follow from its order and its nodes' levels alone.
-bool due_keep_their_places(const skipnode* first, int32_t limit) {
-  int32_t last = INT32_MIN;
-  const skipnode* x = first;
-  for (; x->key < limit; x = x->forward[0]) {
-    int32_t key = next_release_key(*x->item);
-    if (key <= last) return false;
-    last = key;
-  }
-  return last < x->key;
-}
-
-// Serves the deadlines and releases that have come: those are the release
-// list's first entries, since each task's next release time is also its
+// Serves the deadlines and releases that have come: the tasks in the wheel's
+// bucket of this tick, since each task's next release time is also its
 // instance's deadline. First every unfinished instance is reported (a task
 // not yet released, at tick 0, has none), then each task is released and
-// goes back into the list under its new deadline, which is also its next
-// release time.
+// filed under its new deadline, which is also its next release time; both
+// in letter order, the order of the slots.
 void serve_due() {
-  skipnode* first = first_node(run.release_list);
-  if (node_time(first) > run.clock) return;
-  const int32_t limit = sched_key(static_cast<int16_t>(run.clock + 1), 0);
+  if (run.next_due > run.clock) return;
+  uint32_t& bucket =
+      run_space.release_wheel[static_cast<std::size_t>(run.clock) & run.wheel_mask];
+  const uint32_t due = bucket;
+  bucket = 0;
   if (void (*failure)(const task&) = run.events->failure) {
-    for (const skipnode* x = first; x->key < limit; x = x->forward[0]) {
-      const task* t = x->item;
+    for (uint32_t left = due; left != 0; left &= left - 1) {
+      const task* t = &run.task_table[static_cast<std::size_t>(std::countr_zero(left))];
       if (t->state != TASK_DONE && t->instance != 0) failure(*t);
     }
   }
   void (*release)(const task&) = run.events->release;
   run.choice_holds_until = -1;
-  if (due_keep_their_places(first, limit)) {
-    for (skipnode* x = first; x->key < limit; x = x->forward[0]) {
-      task* t = x->item;
-      start_instance(t);
-      x->key = sched_key(t->deadline, t->sys_id);
-      if (release != nullptr) release(*t);
-    }
-    return;
-  }
-  if (first->forward[0]->key >= limit) {
-    task* t = first->item;
+  for (uint32_t left = due; left != 0; left &= left - 1) {
+    auto slot = static_cast<std::size_t>(std::countr_zero(left));
+    task* t = &run.task_table[slot];
     start_instance(t);
-    sl_rekey_first(run.release_list, sched_key(t->deadline, t->sys_id));
+    run.next_release[slot] = t->deadline;
+    run_space.release_wheel[static_cast<std::size_t>(t->deadline) & run.wheel_mask] |=
+        uint32_t{1} << slot;
     if (release != nullptr) release(*t);
-    return;
   }
-  skipnode* due = sl_cut_below(run.release_list, limit);
-  sl_finger finger;
-  sl_finger_start(run.release_list, finger);
-  while (due != NIL) {
-    skipnode* next = due->forward[0];
-    task* t = due->item;
-    start_instance(t);
-    due->key = sched_key(t->deadline, t->sys_id);
-    sl_relink(run.release_list, due, finger);
-    if (release != nullptr) release(*t);
-    due = next;
-  }
+  run.next_due = least_release();
 }
 
 // Gives the processor to the dispatcher's choice, counting a switch when
@@ -140,7 +111,7 @@ void dispatch() {
 void pass_quiet_ticks() {
   if (run.choice_holds_until <= run.clock) return;
   task* current = run.current;
-  int next = node_time(first_node(run.release_list));
+  int next = run.next_due;
   next = std::min(next, run.choice_holds_until + 1);
   next = std::min(next, run.max_time + 1);
   if (current != run.idle_task)
@@ -160,9 +131,8 @@ void pass_quiet_ticks() {
 void run_clock() {
   void (*holder)(const task&) = run.events->holder;
   run.clock = 0;
-  // Every task stays in the lists for the whole run, so lists that are
-  // empty now stay empty.
-  if (sl_empty(run.prio_list) && sl_empty(run.release_list)) return;
+  // A set without tasks has nothing to run.
+  if (run.n_tasks == 0) return;
   for (; run.clock <= run.max_time; ++run.clock) {
     settle_current();
     serve_due();

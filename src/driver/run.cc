@@ -37,14 +37,12 @@ void make_idle_task() {
   idle->key_ref = &task::deadline;
 }
 
-// Builds what the clock needs: the idle task, the two lists every policy
-// starts with, and the idle task holding the processor.
+// Builds what the clock needs: the idle task, the list every policy starts
+// with, and the idle task holding the processor.
 void build_run_state() {
   make_idle_task();
   run.prio_list = sl_new();
   run.prio_list->tag = 'M';
-  run.release_list = sl_new();
-  run.release_list->tag = 'R';
   run.current = run.idle_task;
 }
 

@@ -1,15 +1,24 @@
 #include "policies/dispatch.h"
 
+#include <algorithm>
+#include <bit>
+
+#include "policies/waiting.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {
 
-// Done, inactive and blocked tasks are passed over.
-task* first_ready(skiplist* list) {
-  for (skipnode* x = first_node(list); x != NIL; x = x->forward[0]) {
-    if (x->item->state >= TASK_READY) return x->item;
-  }
-  return nullptr;
+// The ring holds the ready tasks that wait, first the least key; a running
+// task holds none, so it is compared with the ring's first. Done, inactive
+// and blocked tasks are in neither.
+task* first_ready() {
+  const wait_ring& ring = run.waiting[1];
+  int32_t least = wait_least(ring);
+  task* c = run.current;
+  if (c->state == TASK_RUNNING && run.policy->waiting_key(*c) < least)
+    return c;
+  if (least == INT32_MAX) return nullptr;
+  return run.group_tasks[1][static_cast<std::size_t>(least & (RANK_ROOM - 1))];
 }
 
 // The running task keeps the processor on a tie, so that equal keys never
@@ -28,12 +37,36 @@ skiplist* new_list(char tag) {
   return list;
 }
 
+void make_group(skiplist* list, int16_t group) {
+  auto g = static_cast<std::size_t>(group);
+  int16_t rank = 0;
+  for (skipnode* x = first_node(list); x != NIL && rank < MAX_TASKS;
+       x = x->forward[0]) {
+    x->item->group = group;
+    x->item->rank = rank;
+    run.group_tasks[g][static_cast<std::size_t>(rank++)] = x->item;
+  }
+  wait_clear(run.waiting[g]);
+}
+
+// Every bucket that the run can use starts empty, so no bits of an earlier
+// run remain; a wheel wider than the longest period never holds two times
+// in one bucket.
 void queue_first_releases(int16_t task::*key) {
+  run.next_release.fill(LAST_TIME);
+  int longest = 0;
+  uint32_t all = 0;
   for (int slot = 1; slot <= run.n_tasks; ++slot) {
     task* t = &run.task_table[slot];
     t->key_ref = key;
-    queue_task(run.release_list, 0, t);
+    run.next_release[static_cast<std::size_t>(slot)] = 0;
+    all |= uint32_t{1} << slot;
+    longest = std::max<int>(longest, t->period);
   }
+  run.wheel_mask = std::bit_ceil(static_cast<std::size_t>(longest) + 1) - 1;
+  std::fill_n(run_space.release_wheel, run.wheel_mask + 1, 0u);
+  run_space.release_wheel[0] = all;
+  run.next_due = run.n_tasks > 0 ? 0 : LAST_TIME;
 }
 
 }  // namespace tickplan

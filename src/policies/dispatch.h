@@ -8,15 +8,19 @@
 
 namespace tickplan {
 
-/// The first task of the list that is ready or running, or none.
-task* first_ready(skiplist* list);
+/// The first task in group 1's order, by the policy's waiting keys, that
+/// is ready or running, or none.
+task* first_ready();
 /// The chosen task, or the current task when its key value equals the
 /// chosen task's; the idle task when the idle task was chosen.
 task* keep_on_tie(task* chosen);
 /// A new empty list with the tag.
 skiplist* new_list(char tag);
-/// Makes `key` the compared field of every application task and queues
-/// every task for release at time 0, in slot order.
+/// Gives the tasks of the list, in its order, the group and their ranks,
+/// and empties the group's ring of waiting tasks.
+void make_group(skiplist* list, int16_t group);
+/// Makes `key` the compared field of every application task and files
+/// every task for release at time 0 in the release table and wheel.
 void queue_first_releases(int16_t task::*key);
 
 }  // namespace tickplan

@@ -9,15 +9,14 @@ namespace tickplan {
 void edf_setup() {
   float load = 0.0f;
   print_full_bound();
-  // The release list holds every task under its deadline already: in
-  // that order, passing over the instances that are done, it is the
-  // priority order.
-  sl_free(run.prio_list);
-  run.prio_list = run.release_list;
   queue_first_releases(&task::deadline);
   for (int slot = 1; slot <= run.n_tasks; ++slot) {
-    load = add_load(load, utilisation(run.task_table[slot]));
+    task* t = &run.task_table[slot];
+    load = add_load(load, utilisation(*t));
+    // One key for all: ranks in letter order break ties of deadlines.
+    queue_task(run.prio_list, 0, t);
   }
+  make_group(run.prio_list, 1);
   print_total_load(load);
   print_verdict(load > 1.0f ? schedulability::is_not : schedulability::is);
 }
@@ -28,8 +27,12 @@ void edf_finish() {}
 // ready, so the choice holds until one comes.
 task* select_first_ready() {
   run.choice_holds_until = LAST_TIME;
-  task* candidate = first_ready(run.prio_list);
+  task* candidate = first_ready();
   return keep_on_tie(candidate != nullptr ? candidate : run.idle_task);
+}
+
+int32_t deadline_key(const task& t) {
+  return t.deadline * RANK_ROOM + t.rank;
 }
 
 }  // namespace tickplan

@@ -7,15 +7,18 @@
 
 namespace tickplan {
 
-/// The utilisation test and its verdict; the release list doubles as the
-/// priority list.
+/// The utilisation test and its verdict; every task in the priority list,
+/// in letter order.
 void edf_setup();
 /// Does nothing.
 void edf_finish();
-/// The first ready task of the priority list, the current task on a tie
-/// of key values, or the idle task; the choice holds until a release or a
+/// The first ready task by the waiting keys, the current task on a tie of
+/// key values, or the idle task; the choice holds until a release or a
 /// completion.
 task* select_first_ready();
+/// The waiting key of EDF: the earliest deadline first, then the first
+/// letter, as the release list orders instances not yet done.
+int32_t deadline_key(const task& t);
 
 }  // namespace tickplan
 

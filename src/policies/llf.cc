@@ -27,16 +27,8 @@ void llf_setup() {
 
 void llf_finish() {}
 
-void make_group(skiplist* list, int16_t group) {
-  auto g = static_cast<std::size_t>(group);
-  int16_t rank = 0;
-  for (skipnode* x = first_node(list); x != NIL && rank < MAX_TASKS;
-       x = x->forward[0]) {
-    x->item->group = group;
-    x->item->rank = rank;
-    run.group_tasks[g][static_cast<std::size_t>(rank++)] = x->item;
-  }
-  wait_clear(run.waiting[g]);
+int32_t laxity_key(const task& t) {
+  return t.laxity_base * RANK_ROOM + t.rank;
 }
 
 namespace {

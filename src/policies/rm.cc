@@ -45,10 +45,15 @@ void rm_setup() {
       out_printf("\t%s,\n", x->item->name);
     }
   }
+  make_group(run.prio_list, 1);
   print_critical_load(critical, total);
   print_verdict(rm_verdict(total, bound));
 }
 
 void rm_finish() {}
+
+int32_t rank_key(const task& t) {
+  return t.rank;
+}
 
 }  // namespace tickplan

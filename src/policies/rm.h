@@ -14,6 +14,8 @@ schedulability rm_verdict(float total, float bound);
 void rm_setup();
 /// Does nothing.
 void rm_finish();
+/// The waiting key of RM: the place in the priority order, fixed.
+int32_t rank_key(const task& t);
 
 }  // namespace tickplan
 

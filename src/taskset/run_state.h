@@ -31,6 +31,11 @@ inline constexpr std::size_t OUT_BUFFER_BYTES = std::size_t{1} << 16;
 /// Room for one task's fixed part of its run lines: `: task x ("name"),
 /// instance `.
 inline constexpr std::size_t LINE_HEAD_ROOM = 80;
+/// Slots of the release table: the idle task's and one per task, rounded
+/// up so that a search of the table goes in whole vector steps.
+inline constexpr std::size_t RELEASE_ROOM = 32;
+/// Buckets of the release wheel: more than the longest period.
+inline constexpr std::size_t WHEEL_ROOM = std::size_t{1} << 15;
 
 /// A schedulability test's verdict on the whole set, as its verdict line
 /// states it; `none` before the policy's set-up has given one.
@@ -56,6 +61,9 @@ struct policy_row {
   task* (*select)();
   void (*finish)();      ///< after the clock stops
   int16_t laxity_bonus;  ///< added to the laxity at every release
+  /// The key under which a task waits in its group's ring; the first in
+  /// the policy's order has the least.
+  int32_t (*waiting_key)(const task& t);
 };
 
 /// What a run reports as it happens; any hook may be null.
@@ -79,7 +87,7 @@ struct run_streams {
 inline constexpr std::size_t WAIT_RING = MAX_TASKS;
 
 /// The ranks of a group that wait, in a ring in ascending order of their
-/// waiting keys (`waiting_key`) through `next` and `prev`; it starts and
+/// waiting keys (the policy's `waiting_key`) through `next` and `prev`; it starts and
 /// ends at WAIT_RING, a rank that no task has, whose key stands above all.
 struct wait_ring {
   std::array<int32_t, MAX_TASKS + 1> keys;
@@ -112,19 +120,26 @@ struct run_state {
   /// again before. A release or a completion sets it back to -1.
   int16_t choice_holds_until = -1;
 
-  /// The policy's priority list; the release list itself under EDF.
+  /// The policy's priority list.
   skiplist* prio_list = nullptr;
-  /// Every task once, under its next release time, which is also the
-  /// deadline of its current instance: the deadlines of the instances not
-  /// yet done are the entries whose task is not done.
-  skiplist* release_list = nullptr;
+  /// Each slot's next release time, which is also the deadline of its
+  /// current instance: the deadlines of the instances not yet done are
+  /// those of the tasks not done. Slots without a task, the idle task's
+  /// among them, hold LAST_TIME, which no tick reaches.
+  std::array<int16_t, RELEASE_ROOM> next_release{};
+  /// The least of `next_release`: the next tick on which tasks are due.
+  int16_t next_due = 0;
+  /// The release wheel's buckets in use, a power of two less one: the
+  /// tasks next released at time T are in bucket T & `wheel_mask`.
+  std::size_t wheel_mask = 0;
   /// Maximum Urgency First: the critical set (the same list as `prio_list`).
   skiplist* high_list = nullptr;
   /// Maximum Urgency First: the other tasks.
   skiplist* low_list = nullptr;
-  /// Per group of tasks that LLF and MUF choose from (slot 0, for the
-  /// tasks of no group, stays unused): its tasks by rank, the ring of those
-  /// that wait, and the least waiting key at the last search.
+  /// Per group of tasks that a policy chooses from (slot 0, for the tasks
+  /// of no group, stays unused; only MUF has a second): its tasks by rank,
+  /// the ring of those that wait, and the least waiting key at the last
+  /// search.
   std::array<std::array<task*, MAX_TASKS>, 3> group_tasks{};
   std::array<wait_ring, 3> waiting{};
   std::array<int32_t, 3> least_waiting_key{};
@@ -174,6 +189,10 @@ struct run_space_areas {
   std::array<char, TIMELINE_ROOM> timeline;
   /// The slots of the run's node pool.
   node_slot pool_slots[POOL_SLOTS];
+  /// The release wheel: per bucket, one bit per slot of a task whose next
+  /// release falls on a time of that bucket. No two such times are as far
+  /// apart as the buckets in use, so a bucket holds the tasks of one time.
+  uint32_t release_wheel[WHEEL_ROOM];
   /// Report text on its way to the output stream.
   char out_bytes[OUT_BUFFER_BYTES];
   /// Per slot: `: task x ("name"), instance ` as its run lines show it,
@@ -181,13 +200,8 @@ struct run_space_areas {
   char line_heads[MAX_TASKS + 1][LINE_HEAD_ROOM];
 };
 
-/// Room for the rank below the laxity base in a waiting key.
+/// Room for the rank below the time or laxity in a waiting key.
 inline constexpr int32_t RANK_ROOM = 32;
-/// The key of a waiting task: least laxity first (waiting laxities fall
-/// alike, so their bases keep their order), then the first in its group.
-inline int32_t waiting_key(const task& t) {
-  return t.laxity_base * RANK_ROOM + t.rank;
-}
 
 /// This thread's run.
 extern thread_local constinit run_state run;
