@@ -66,12 +66,14 @@ int16_t least_release() {
 void serve_due() {
   if (run.next_due > run.clock) return;
   uint32_t& bucket =
-      run_space.release_wheel[static_cast<std::size_t>(run.clock) & run.wheel_mask];
+      run_space
+          .release_wheel[static_cast<std::size_t>(run.clock) & run.wheel_mask];
   const uint32_t due = bucket;
   bucket = 0;
   if (void (*failure)(const task&) = run.events->failure) {
     for (uint32_t left = due; left != 0; left &= left - 1) {
-      const task* t = &run.task_table[static_cast<std::size_t>(std::countr_zero(left))];
+      const task* t =
+          &run.task_table[static_cast<std::size_t>(std::countr_zero(left))];
       if (t->state != TASK_DONE && t->instance != 0) failure(*t);
     }
   }
@@ -82,8 +84,8 @@ void serve_due() {
     task* t = &run.task_table[slot];
     start_instance(t);
     run.next_release[slot] = t->deadline;
-    run_space.release_wheel[static_cast<std::size_t>(t->deadline) & run.wheel_mask] |=
-        uint32_t{1} << slot;
+    run_space.release_wheel[static_cast<std::size_t>(t->deadline) &
+                            run.wheel_mask] |= uint32_t{1} << slot;
     if (release != nullptr) release(*t);
   }
   run.next_due = least_release();

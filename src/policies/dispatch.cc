@@ -15,8 +15,7 @@ task* first_ready() {
   const wait_ring& ring = run.waiting[1];
   int32_t least = wait_least(ring);
   task* c = run.current;
-  if (c->state == TASK_RUNNING && run.policy->waiting_key(*c) < least)
-    return c;
+  if (c->state == TASK_RUNNING && run.policy->waiting_key(*c) < least) return c;
   if (least == INT32_MAX) return nullptr;
   return run.group_tasks[1][static_cast<std::size_t>(least & (RANK_ROOM - 1))];
 }

@@ -87,8 +87,9 @@ struct run_streams {
 inline constexpr std::size_t WAIT_RING = MAX_TASKS;
 
 /// The ranks of a group that wait, in a ring in ascending order of their
-/// waiting keys (the policy's `waiting_key`) through `next` and `prev`; it starts and
-/// ends at WAIT_RING, a rank that no task has, whose key stands above all.
+/// waiting keys (the policy's `waiting_key`) through `next` and `prev`; it
+/// starts and ends at WAIT_RING, a rank that no task has, whose key stands
+/// above all.
 struct wait_ring {
   std::array<int32_t, MAX_TASKS + 1> keys;
   std::array<uint8_t, MAX_TASKS + 1> next;
