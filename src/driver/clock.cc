@@ -11,6 +11,11 @@ namespace tickplan {
 
 namespace {
 
+// Returns the task's bit in the masks of slots.
+uint32_t slot_bit(const task& t) {
+  return uint32_t{1} << (&t - run.task_table.data());
+}
+
 // Sets the task's state, keeping its group's ring of waiting tasks up to
 // date: a task that waits on, as a running task released anew does, is
 // filed again under its new key.
@@ -31,6 +36,7 @@ void settle_current() {
   if (current == run.idle_task) return;
   if (--current->remaining != 0) return;
   set_state(current, TASK_DONE);
+  run.unfinished &= ~slot_bit(*current);
   ++current->completed;
   run.choice_holds_until = -1;
   if (run.events->completion != nullptr) run.events->completion(*current);
@@ -70,13 +76,12 @@ void serve_due() {
           .release_wheel[static_cast<std::size_t>(run.clock) & run.wheel_mask];
   const uint32_t due = bucket;
   bucket = 0;
-  if (void (*failure)(const task&) = run.events->failure) {
-    for (uint32_t left = due; left != 0; left &= left - 1) {
-      const task* t =
-          &run.task_table[static_cast<std::size_t>(std::countr_zero(left))];
-      if (t->state != TASK_DONE && t->instance != 0) failure(*t);
-    }
+  void (*failure)(const task&) = run.events->failure;
+  if (failure != nullptr) {
+    for (uint32_t left = due & run.unfinished; left != 0; left &= left - 1)
+      failure(run.task_table[static_cast<std::size_t>(std::countr_zero(left))]);
   }
+  run.unfinished |= due;
   void (*release)(const task&) = run.events->release;
   run.choice_holds_until = -1;
   for (uint32_t left = due; left != 0; left &= left - 1) {
@@ -130,8 +135,11 @@ void pass_quiet_ticks() {
 
 }  // namespace
 
+// The hooks and the timeline switch stay as the run began, so they are read
+// once.
 void run_clock() {
   void (*holder)(const task&) = run.events->holder;
+  const bool keep_timeline = run.keep_timeline;
   run.clock = 0;
   // A set without tasks has nothing to run.
   if (run.n_tasks == 0) return;
@@ -139,7 +147,7 @@ void run_clock() {
     settle_current();
     serve_due();
     dispatch();
-    if (run.keep_timeline)
+    if (keep_timeline)
       run_space.timeline[static_cast<std::size_t>(run.clock)] =
           run.current->sys_id;
     // A holder hook hears of every tick; without one, quiet ticks pass at

@@ -130,6 +130,9 @@ struct run_state {
   std::array<int16_t, RELEASE_ROOM> next_release{};
   /// The least of `next_release`: the next tick on which tasks are due.
   int16_t next_due = 0;
+  /// One bit per slot of a task whose current instance is released and
+  /// not done: the instances whose deadline is a failure when it comes.
+  uint32_t unfinished = 0;
   /// The release wheel's buckets in use, a power of two less one: the
   /// tasks next released at time T are in bucket T & `wheel_mask`.
   std::size_t wheel_mask = 0;
