@@ -63,12 +63,19 @@ int16_t least_release() {
   return least;
 }
 
+// Returns the slot of the first letter among the mask's slots, which must
+// not be empty: the highest, as the file's first task, letter a, has the
+// last slot.
+std::size_t first_letter_slot(uint32_t mask) {
+  return static_cast<std::size_t>(31 - std::countl_zero(mask));
+}
+
 // Serves the deadlines and releases that have come: the tasks in the wheel's
 // bucket of this tick, since each task's next release time is also its
 // instance's deadline. First every unfinished instance is reported (a task
 // not yet released, at tick 0, has none), then each task is released and
 // filed under its new deadline, which is also its next release time; both
-// in letter order, the order of the slots.
+// in letter order.
 void serve_due() {
   if (run.next_due > run.clock) return;
   uint32_t& bucket =
@@ -78,14 +85,18 @@ void serve_due() {
   bucket = 0;
   void (*failure)(const task&) = run.events->failure;
   if (failure != nullptr) {
-    for (uint32_t left = due & run.unfinished; left != 0; left &= left - 1)
-      failure(run.task_table[static_cast<std::size_t>(std::countr_zero(left))]);
+    for (uint32_t left = due & run.unfinished; left != 0;) {
+      std::size_t slot = first_letter_slot(left);
+      left &= ~(uint32_t{1} << slot);
+      failure(run.task_table[slot]);
+    }
   }
   run.unfinished |= due;
   void (*release)(const task&) = run.events->release;
   run.choice_holds_until = -1;
-  for (uint32_t left = due; left != 0; left &= left - 1) {
-    auto slot = static_cast<std::size_t>(std::countr_zero(left));
+  for (uint32_t left = due; left != 0;) {
+    std::size_t slot = first_letter_slot(left);
+    left &= ~(uint32_t{1} << slot);
     task* t = &run.task_table[slot];
     start_instance(t);
     run.next_release[slot] = t->deadline;
