@@ -26,7 +26,7 @@ uint32_t slot_bit(const task& t) {
   wait_ring& ring = run.waiting[static_cast<std::size_t>(t->group)];
   auto r = static_cast<std::size_t>(t->rank);
   if (was == TASK_READY) wait_remove(ring, r);
-  if (state == TASK_READY) wait_insert(ring, r, run.policy->waiting_key(*t));
+  if (state == TASK_READY) wait_insert(ring, r, waiting_key(*t));
 }
 
 // Charges the tick just past to the current task; an instance with nothing

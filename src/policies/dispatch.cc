@@ -8,18 +8,6 @@
 
 namespace tickplan {
 
-// The ring holds the ready tasks that wait, first the least key; a running
-// task holds none, so it is compared with the ring's first. Done, inactive
-// and blocked tasks are in neither.
-task* first_ready() {
-  const wait_ring& ring = run.waiting[1];
-  int32_t least = wait_least(ring);
-  task* c = run.current;
-  if (c->state == TASK_RUNNING && run.policy->waiting_key(*c) < least) return c;
-  if (least == INT32_MAX) return nullptr;
-  return run.group_tasks[1][static_cast<std::size_t>(least & (RANK_ROOM - 1))];
-}
-
 // The running task keeps the processor on a tie, so that equal keys never
 // cost a context switch.
 task* keep_on_tie(task* chosen) {
@@ -28,6 +16,14 @@ task* keep_on_tie(task* chosen) {
   if (current == run.idle_task) return chosen;
   if (current->*current->key_ref == chosen->*chosen->key_ref) return current;
   return chosen;
+}
+
+// Done, inactive and blocked tasks are passed over.
+task* first_ready_in(skiplist* list) {
+  for (skipnode* x = first_node(list); x != NIL; x = x->forward[0]) {
+    if (x->item->state >= TASK_READY) return x->item;
+  }
+  return nullptr;
 }
 
 skiplist* new_list(char tag) {

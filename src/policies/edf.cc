@@ -1,5 +1,8 @@
 #include "policies/edf.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "policies/dispatch.h"
 #include "policies/load.h"
 #include "taskset/run_state.h"
@@ -11,28 +14,39 @@ void edf_setup() {
   print_full_bound();
   queue_first_releases(&task::deadline);
   for (int slot = 1; slot <= run.n_tasks; ++slot) {
-    task* t = &run.task_table[slot];
-    load = add_load(load, utilisation(*t));
-    // One key for all: ranks in letter order break ties of deadlines.
-    queue_task(run.prio_list, 0, t);
+    load = add_load(load, utilisation(run.task_table[slot]));
   }
-  make_group(run.prio_list, 1);
   print_total_load(load);
   print_verdict(load > 1.0f ? schedulability::is_not : schedulability::is);
 }
 
 void edf_finish() {}
 
+namespace {
+
+// Returns the released, unfinished instance of the earliest deadline, the
+// first letter among equal ones, or none. The tasks are taken in letter
+// order, from the highest slot, so that only an earlier deadline displaces
+// the one found.
+task* earliest_unfinished() {
+  task* best = nullptr;
+  for (uint32_t left = run.unfinished; left != 0;) {
+    auto slot = static_cast<std::size_t>(31 - std::countl_zero(left));
+    left &= ~(uint32_t{1} << slot);
+    task* t = &run.task_table[slot];
+    if (best == nullptr || t->deadline < best->deadline) best = t;
+  }
+  return best;
+}
+
+}  // namespace
+
 // Nothing but a release or a completion changes which task is first and
 // ready, so the choice holds until one comes.
 task* select_first_ready() {
   run.choice_holds_until = LAST_TIME;
-  task* candidate = first_ready();
+  task* candidate = earliest_unfinished();
   return keep_on_tie(candidate != nullptr ? candidate : run.idle_task);
-}
-
-int32_t deadline_key(const task& t) {
-  return t.deadline * RANK_ROOM + t.rank;
 }
 
 }  // namespace tickplan

@@ -7,18 +7,14 @@
 
 namespace tickplan {
 
-/// The utilisation test and its verdict; every task in the priority list,
-/// in letter order.
+/// The utilisation test and its verdict.
 void edf_setup();
 /// Does nothing.
 void edf_finish();
-/// The first ready task by the waiting keys, the current task on a tie of
-/// key values, or the idle task; the choice holds until a release or a
-/// completion.
+/// The ready or running task of the earliest deadline, the first letter
+/// among equal ones, the current task on a tie of deadlines, or the idle
+/// task; the choice holds until a release or a completion.
 task* select_first_ready();
-/// The waiting key of EDF: the earliest deadline first, then the first
-/// letter, as the release list orders instances not yet done.
-int32_t deadline_key(const task& t);
 
 }  // namespace tickplan
 

@@ -27,10 +27,6 @@ void llf_setup() {
 
 void llf_finish() {}
 
-int32_t laxity_key(const task& t) {
-  return t.laxity_base * RANK_ROOM + t.rank;
-}
-
 namespace {
 
 // Each waiting task waits one more tick, so its laxity falls by one (a

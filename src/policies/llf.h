@@ -14,10 +14,6 @@ namespace tickplan {
 void llf_setup();
 /// Does nothing.
 void llf_finish();
-/// The waiting key of LLF and MUF: least laxity first (waiting laxities
-/// fall alike, so their bases keep their order), then the first in its
-/// group.
-int32_t laxity_key(const task& t);
 /// Blocks the waiting tasks of the group that can no longer meet their
 /// deadline, and returns the first eligible task of least laxity in the
 /// group's order, or the idle task.

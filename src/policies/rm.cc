@@ -45,15 +45,20 @@ void rm_setup() {
       out_printf("\t%s,\n", x->item->name);
     }
   }
-  make_group(run.prio_list, 1);
   print_critical_load(critical, total);
   print_verdict(rm_verdict(total, bound));
 }
 
 void rm_finish() {}
 
-int32_t rank_key(const task& t) {
-  return t.rank;
+// The priority order is fixed, so nothing but a release or a completion
+// changes which task is first and ready, and the choice holds until one
+// comes. In an overload the first tasks are seldom done, so the walk is
+// short; the tasks are in no group.
+task* rm_select() {
+  run.choice_holds_until = LAST_TIME;
+  task* candidate = first_ready_in(run.prio_list);
+  return keep_on_tie(candidate != nullptr ? candidate : run.idle_task);
 }
 
 }  // namespace tickplan

@@ -14,8 +14,10 @@ schedulability rm_verdict(float total, float bound);
 void rm_setup();
 /// Does nothing.
 void rm_finish();
-/// The waiting key of RM: the place in the priority order, fixed.
-int32_t rank_key(const task& t);
+/// The first ready task of the priority list, the current task on a tie of
+/// periods, or the idle task; the choice holds until a release or a
+/// completion.
+task* rm_select();
 
 }  // namespace tickplan
 

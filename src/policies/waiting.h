@@ -36,13 +36,22 @@ inline int32_t wait_least(const wait_ring& ring) {
 inline void wait_insert(wait_ring& ring, std::size_t r, int32_t key) {
   assert(r < WAIT_RING && !wait_holds(ring, r));
   // A key above all goes last at once, as each of a tick's releases in key
-  // order does; any other is met in a walk from the least, where the keys
-  // of tasks that take turns lie. The ring's own key stands above all, so
-  // the walk ends there at the latest.
+  // order does; any other is met in a walk from the nearer end: from the
+  // least, where the keys of tasks that take turns lie, or back from the
+  // greatest, where fresh deadlines go. The ring's own key stands above
+  // all, so the walk from the least ends there at the latest, and the walk
+  // back stops before the least.
   std::size_t p = ring.prev[WAIT_RING];
   if (ring.keys[p] > key) {
-    p = WAIT_RING;
-    while (ring.keys[ring.next[p]] < key) p = ring.next[p];
+    std::size_t first = ring.next[WAIT_RING];
+    if (ring.keys[first] > key) {
+      p = WAIT_RING;
+    } else if (key - ring.keys[first] <= ring.keys[p] - key) {
+      p = first;
+      while (ring.keys[ring.next[p]] < key) p = ring.next[p];
+    } else {
+      while (ring.keys[p] > key) p = ring.prev[p];
+    }
   }
   std::size_t n = ring.next[p];
   ring.keys[r] = key;

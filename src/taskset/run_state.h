@@ -61,9 +61,6 @@ struct policy_row {
   task* (*select)();
   void (*finish)();      ///< after the clock stops
   int16_t laxity_bonus;  ///< added to the laxity at every release
-  /// The key under which a task waits in its group's ring; the first in
-  /// the policy's order has the least.
-  int32_t (*waiting_key)(const task& t);
 };
 
 /// What a run reports as it happens; any hook may be null.
@@ -87,9 +84,8 @@ struct run_streams {
 inline constexpr std::size_t WAIT_RING = MAX_TASKS;
 
 /// The ranks of a group that wait, in a ring in ascending order of their
-/// waiting keys (the policy's `waiting_key`) through `next` and `prev`; it
-/// starts and ends at WAIT_RING, a rank that no task has, whose key stands
-/// above all.
+/// waiting keys (`waiting_key`) through `next` and `prev`; it starts and
+/// ends at WAIT_RING, a rank that no task has, whose key stands above all.
 struct wait_ring {
   std::array<int32_t, MAX_TASKS + 1> keys;
   std::array<uint8_t, MAX_TASKS + 1> next;
@@ -131,7 +127,8 @@ struct run_state {
   /// The least of `next_release`: the next tick on which tasks are due.
   int16_t next_due = 0;
   /// One bit per slot of a task whose current instance is released and
-  /// not done: the instances whose deadline is a failure when it comes.
+  /// not done: the instances whose deadline is a failure when it comes,
+  /// and under EDF, which blocks no task, the ready and running ones.
   uint32_t unfinished = 0;
   /// The release wheel's buckets in use, a power of two less one: the
   /// tasks next released at time T are in bucket T & `wheel_mask`.
@@ -140,10 +137,9 @@ struct run_state {
   skiplist* high_list = nullptr;
   /// Maximum Urgency First: the other tasks.
   skiplist* low_list = nullptr;
-  /// Per group of tasks that a policy chooses from (slot 0, for the tasks
-  /// of no group, stays unused; only MUF has a second): its tasks by rank,
-  /// the ring of those that wait, and the least waiting key at the last
-  /// search.
+  /// Per group of tasks that LLF and MUF choose from (slot 0, for the
+  /// tasks of no group, stays unused): its tasks by rank, the ring of those
+  /// that wait, and the least waiting key at the last search.
   std::array<std::array<task*, MAX_TASKS>, 3> group_tasks{};
   std::array<wait_ring, 3> waiting{};
   std::array<int32_t, 3> least_waiting_key{};
@@ -204,8 +200,13 @@ struct run_space_areas {
   char line_heads[MAX_TASKS + 1][LINE_HEAD_ROOM];
 };
 
-/// Room for the rank below the time or laxity in a waiting key.
+/// Room for the rank below the laxity base in a waiting key.
 inline constexpr int32_t RANK_ROOM = 32;
+/// The key of a waiting task: least laxity first (waiting laxities fall
+/// alike, so their bases keep their order), then the first in its group.
+inline int32_t waiting_key(const task& t) {
+  return t.laxity_base * RANK_ROOM + t.rank;
+}
 
 /// This thread's run.
 extern thread_local constinit run_state run;
