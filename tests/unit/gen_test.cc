@@ -10,7 +10,6 @@
 
 #include "../support/harness.h"
 #include "driver/simulate.h"
-#include "gen/decimal.h"
 #include "gen/generate.h"
 #include "gen/max_time.h"
 #include "gen/program.h"
@@ -18,6 +17,7 @@
 #include "gen/reach.h"
 #include "gen/uunifast.h"
 #include "gen/writer.h"
+#include "numtext/decimal.h"
 #include "taskset/fail.h"
 #include "taskset/loader.h"
 
@@ -407,14 +407,6 @@ TEST(GenToleranceTest, EverySetLiesWithinTheToleranceOfItsPoint) {
     EXPECT_LT(redrawn, 60u * 1000)
         << "more redraws than the check up front allows";
   }
-}
-
-TEST(GenToleranceTest, DecimalValueIsTheNumberAsWritten) {
-  EXPECT_EQ(decimal_value(0.15), mpq_class(3, 20));
-  EXPECT_EQ(decimal_value(0.005), mpq_class(1, 200));
-  EXPECT_EQ(decimal_value(12), mpq_class(12));
-  EXPECT_EQ(decimal_value(1e-7), mpq_class(1, 10000000));
-  EXPECT_EQ(decimal_value(2.5e10), mpq_class(25000000000));
 }
 
 // Points out of reach are refused with the least and the greatest
