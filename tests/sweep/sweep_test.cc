@@ -14,7 +14,7 @@
 #include "../support/harness.h"
 #include "analysis/analysis.h"
 #include "driver/simulate.h"
-#include "gen/decimal.h"
+#include "numtext/numtext.h"
 #include "sweep/acceptance.h"
 #include "sweep/chart.h"
 #include "sweep/per_set.h"
@@ -95,9 +95,8 @@ TEST(SweepRunnerTest, ShardsPartitionTheSweep) {
 TEST(SweepRunnerTest, AFaultOnAWorkerStopsTheSweepAndIsThrownAgain) {
   sweep_plan plan = small_plan(1, 0.1, 1.0, 0.1, 400);
   plan.shape.periods = {90, 100};
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* err = open_memstream(&text, &size);
+  testing::capture err_text;
+  std::FILE* err = testing::open_capture(err_text);
   std::size_t rows = 0;
   std::string message;
   try {
@@ -110,9 +109,8 @@ TEST(SweepRunnerTest, AFaultOnAWorkerStopsTheSweepAndIsThrownAgain) {
   // The message of the first fault only, for the caller to print once.
   EXPECT_EQ(message.rfind("refused: n1 U0.1 ", 0), 0u) << message;
   EXPECT_EQ(message.find("refused", 1), std::string::npos) << message;
-  EXPECT_EQ(std::string(text, size), "");
+  EXPECT_EQ(err_text.text, "");
   EXPECT_LT(rows, 4000u);
-  std::free(text);
 }
 
 // A real sweep, small: for every set the implications between the tests,
@@ -253,22 +251,11 @@ class SweepProgramTest : public ::testing::Test {
     return (dir_ / name).string();
   }
 
-  int run(std::vector<std::string> args) {
-    args.insert(args.begin(), "tickplan-sweep");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* err = open_memstream(&text, &size);
-    std::FILE* out = std::fopen("/dev/null", "w");
-    int status =
-        sweep_program(static_cast<int>(args.size()), argv.data(), out, err);
-    std::fclose(out);
-    std::fclose(err);
-    err_.assign(text, size);
-    std::free(text);
-    return status;
+  int run(const std::vector<std::string>& args) {
+    testing::captured_program run =
+        testing::run_capturing("tickplan-sweep", args, SIZE_MAX, sweep_program);
+    err_ = run.err;
+    return run.status;
   }
 
   // The sweep whole into "whole", and as `shards` shards into "s0", ...

@@ -10,7 +10,6 @@
 
 #include "../support/harness.h"
 #include "driver/simulate.h"
-#include "gen/decimal.h"
 #include "gen/generate.h"
 #include "gen/max_time.h"
 #include "gen/program.h"
@@ -18,6 +17,7 @@
 #include "gen/reach.h"
 #include "gen/uunifast.h"
 #include "gen/writer.h"
+#include "numtext/decimal.h"
 #include "taskset/fail.h"
 #include "taskset/loader.h"
 
@@ -231,22 +231,11 @@ TEST(GenSetTest, NameStaysWithinFiftyCharactersForTheLongestInputs) {
 
 // The program's batch: --index K alone remakes file K of a --count batch,
 // byte for byte.
-int run_gen(std::vector<std::string> args, std::string& out_text) {
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  args.insert(args.begin(), "tickplan-gen");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::FILE* err = std::fopen("/dev/null", "w");
-  int status =
-      gen_program(static_cast<int>(args.size()), argv.data(), out, err);
-  std::fclose(out);
-  std::fclose(err);
-  out_text.assign(text, size);
-  std::free(text);
-  return status;
+int run_gen(const std::vector<std::string>& args, std::string& out_text) {
+  testing::captured_program run =
+      testing::run_capturing("tickplan-gen", args, SIZE_MAX, gen_program);
+  out_text = run.out;
+  return run.status;
 }
 
 TEST(GenProgramTest, IndexAloneRemakesOneFileOfABatch) {
@@ -418,14 +407,6 @@ TEST(GenToleranceTest, EverySetLiesWithinTheToleranceOfItsPoint) {
     EXPECT_LT(redrawn, 60u * 1000)
         << "more redraws than the check up front allows";
   }
-}
-
-TEST(GenToleranceTest, DecimalValueIsTheNumberAsWritten) {
-  EXPECT_EQ(decimal_value(0.15), mpq_class(3, 20));
-  EXPECT_EQ(decimal_value(0.005), mpq_class(1, 200));
-  EXPECT_EQ(decimal_value(12), mpq_class(12));
-  EXPECT_EQ(decimal_value(1e-7), mpq_class(1, 10000000));
-  EXPECT_EQ(decimal_value(2.5e10), mpq_class(25000000000));
 }
 
 // Points out of reach are refused with the least and the greatest
