@@ -21,6 +21,7 @@ from __future__ import annotations
 
 import dataclasses
 import fractions
+import functools
 import json
 import math
 import os
@@ -106,26 +107,24 @@ class Task:
     high: bool = False
 
 
-@dataclasses.dataclass(frozen=True, slots=True)
-class Job:
-    """One instance of a task in a run: the columns of tickplan-trace --format csv.
+_KIND_TYPES = {"letter": str, "name": str, "number": int, "tick": int | None, "outcome": str}
+
+
+def _job_class() -> type:
+    """The Job record, one field per column of tickplan-trace --format csv,
+    named and typed from the core's own list of job fields."""
+    fields = [(name, _KIND_TYPES[kind]) for name, kind in _core.job_fields()]
+    job = dataclasses.make_dataclass("Job", fields, frozen=True, slots=True)
+    job.__module__ = __name__
+    job.__doc__ = """One instance of a task in a run: the columns of tickplan-trace --format csv.
 
     Ticks that do not apply (a job that never started or never finished,
     one never lost) are None. outcome is "met", "missed" or "pending".
     """
+    return job
 
-    task: str
-    name: str
-    instance: int
-    release: int
-    deadline: int
-    start: int | None
-    finish: int | None
-    response: int | None
-    executed: int
-    preemptions: int
-    outcome: str
-    lost_at: int | None
+
+Job = _job_class()
 
 
 @dataclasses.dataclass(frozen=True, slots=True)
@@ -430,29 +429,16 @@ class Run:
         <NA> in nullable Int32 columns. Needs pandas.
         """
         pd = _pandas("jobs_frame")
-        columns = self._core.job_columns()
-        letters = [chr(ord("a") + i) for i in range(len(self.task_set.tasks))]
-        names = [t.name for t in self.task_set.tasks]
-        unique_names = list(dict.fromkeys(names))
-        name_code = [unique_names.index(n) for n in names]
-        import numpy as np
-
-        task_codes = columns["task"]
-        frame = {
-            "task": pd.Categorical.from_codes(task_codes, categories=letters),
-            "name": pd.Categorical.from_codes(np.asarray(name_code, dtype=np.int32)[task_codes]
-                                              if len(task_codes) else task_codes, categories=unique_names),
-        }
-        for key in ("instance", "release", "deadline", "start", "finish", "response", "executed",
-                    "preemptions", "outcome", "lost_at"):
-            values = columns[key]
-            if key == "outcome":
-                frame[key] = pd.Categorical.from_codes(values, categories=["met", "missed", "pending"])
-            elif key in ("start", "finish", "response", "lost_at"):
-                frame[key] = pd.arrays.IntegerArray(values, values < 0)
+        frame = {}
+        for name, kind, values, extra in self._core.job_columns():
+            if kind == "tick":
+                frame[name] = pd.arrays.IntegerArray(values, extra)
+            elif extra is None:
+                frame[name] = values
             else:
-                frame[key] = values
-        return pd.DataFrame(frame)
+                frame[name] = pd.Categorical.from_codes(values, dtype=_category_type(tuple(extra)))
+        # The arrays are the run's own, made for this frame: no copy.
+        return pd.DataFrame(frame, copy=False)
 
     def events_frame(self):
         """The events as a pandas DataFrame: tick, kind, task, instance, deadline. Needs pandas."""
@@ -463,6 +449,15 @@ class Run:
     def __repr__(self) -> str:
         return (f"<tickplan.Run {self.policy} of {self.task_set.name!r}: {self.failures} failures, "
                 f"{self.lost} lost, {self.context_switches} context switches>")
+
+
+@functools.lru_cache(maxsize=64)
+def _category_type(categories: tuple[str, ...]):
+    """The categorical dtype of these categories, made once: checking them
+    costs more than building a column."""
+    import pandas
+
+    return pandas.CategoricalDtype(list(categories))
 
 
 def _pandas(what: str):
