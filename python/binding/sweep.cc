@@ -90,23 +90,25 @@ std::string without_program(std::string message) {
   return message;
 }
 
-// The fields of the row's per-set.csv line.
-py::list row_fields(const set_row& row) {
+// Appends each field of the row's per-set.csv line to its column.
+void add_fields(const set_row& row, const py::list& columns) {
   std::string line = row_line(row);
-  py::list fields;
   std::size_t start = 0;
-  for (;;) {
+  for (std::size_t k = 0;; ++k) {
     std::size_t comma = line.find(',', start);
-    fields.append(line.substr(start, comma - start));
-    if (comma == std::string::npos) return fields;
+    py::str field(line.data() + start,
+                  (comma == std::string::npos ? line.size() : comma) - start);
+    columns[k].cast<py::list>().append(std::move(field));
+    if (comma == std::string::npos) return;
     start = comma + 1;
   }
 }
 
-// The sweep's rows as lists of per-set.csv's fields (text), each followed
-// by what every Python test returned for the set (its core set handed to
-// `wrap` first). The sweep's own runner makes the rows; the Python tests
-// run in its sink, under the lock, while no other thread works.
+// The sweep's results by column: one list per column of per-set.csv, its
+// fields as text, then one per Python test, what it returned for each set
+// (its core set handed to `wrap` first). The sweep's own runner makes the
+// rows; the Python tests run in its sink, under the lock, while no other
+// thread works.
 py::list run_points(const std::vector<std::string>& shape,
                     const std::vector<double>& points, uint64_t sets,
                     unsigned threads, const py::list& tests,
@@ -118,9 +120,13 @@ py::list run_points(const std::vector<std::string>& shape,
   sweep_control control;
   control.threads = std::max(1u, threads);
   control.stop = &watch.stop;
+  std::string names = column_line();
+  std::size_t fields = 1 + std::count(names.begin(), names.end(), ',');
+  py::list columns;
+  for (std::size_t k = 0; k < fields + tests.size(); ++k)
+    columns.append(py::list());
   bool keep_sets = !tests.empty();
   std::vector<set_row> made;
-  py::list rows;
   auto sink = [&](const set_row& row, task_set* set) {
     if (!keep_sets) {
       made.push_back(row);
@@ -128,12 +134,13 @@ py::list run_points(const std::vector<std::string>& shape,
     }
     if (watch.stop.load()) return;
     py::gil_scoped_acquire locked;
-    py::list fields = row_fields(row);
+    add_fields(row, columns);
     auto core = std::make_shared<core_set>(core_set{std::move(*set), "", ""});
     core->file_name = core->set.name;
     py::object wrapped = wrap(core);
-    for (const py::handle test : tests) fields.append(test(wrapped));
-    rows.append(std::move(fields));
+    std::size_t k = fields;
+    for (const py::handle test : tests)
+      columns[k++].cast<py::list>().append(test(wrapped));
   };
   error_text err;
   try {
@@ -148,9 +155,9 @@ py::list run_points(const std::vector<std::string>& shape,
   if (!warning.empty() &&
       PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0)
     throw py::error_already_set();
-  for (const set_row& row : made) rows.append(row_fields(row));
+  for (const set_row& row : made) add_fields(row, columns);
   if (!progress.is_none()) progress(watch.total, watch.total);
-  return rows;
+  return columns;
 }
 
 }  // namespace

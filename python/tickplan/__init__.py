@@ -526,23 +526,24 @@ def _built_in_tests() -> list[str]:
     return _BUILT_IN
 
 
-def _field(column: str, text: str, tests: set) -> Any:
-    if column in tests or column == "covers_hyperperiod":
-        return text == "1"
-    if column in ("index", "seed", "n"):
-        return int(text)
-    if column == "point":
-        return float(text)
-    if column == "utilisation":
-        return fractions.Fraction(text)
-    if column == "utilisation_decimal":
-        return float(text)
+def _fraction(text: str) -> fractions.Fraction:
+    return fractions.Fraction(*map(int, text.split("/")))
+
+
+def _column(name: str, texts: list[str], tests: set) -> list:
+    """A column of per-set.csv as Python values: the tests' verdicts and
+    covers_hyperperiod as bools, utilisation as Fractions, the rest as
+    ints, else floats, else as the text."""
+    if name in tests or name == "covers_hyperperiod":
+        return [t == "1" for t in texts]
+    if name == "utilisation":
+        return list(map(_fraction, texts))
     for kind in (int, float):
         try:
-            return kind(text)
+            return list(map(kind, texts))
         except ValueError:
             pass
-    return text
+    return texts
 
 
 def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
@@ -611,19 +612,13 @@ def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
     raw = _core.run_sweep(words, point_list, sets, threads, python_tests, TaskSet._of, progress)
 
     test_set = set(built_in)
-    keep = [k for k, c in enumerate(columns) if c not in test_set or c in chosen]
-    names = [columns[k] for k in keep] + python_names
-    rows = []
-    for fields in raw:
-        row = {columns[k]: _field(columns[k], fields[k], test_set) for k in keep}
-        for name, value in zip(python_names, fields[len(columns):]):
-            row[name] = value
-        rows.append(row)
+    values = {c: _column(c, raw[k], test_set) for k, c in enumerate(columns) if c not in test_set or c in chosen}
+    values.update(zip(python_names, raw[len(columns):]))
     try:
         import pandas
     except ImportError:
-        return rows
-    return pandas.DataFrame(rows, columns=names)
+        return [dict(zip(values, row)) for row in zip(*values.values())]
+    return pandas.DataFrame(values)
 
 
 def _checked_test(test: Callable[[TaskSet], bool]) -> Callable[[TaskSet], bool]:
