@@ -7,6 +7,7 @@
 #include "driver/simulate.h"
 #include "policies/load.h"
 #include "policies/rm.h"
+#include "taskset/hyperperiod.h"
 #include "taskset/run_state.h"
 #include "taskset/task.h"
 
@@ -35,14 +36,10 @@ std::vector<std::size_t> rate_monotonic_order(const task_set& set) {
 }
 
 // The least common multiple of the periods, or none past 2^63 - 1.
-std::optional<int64_t> hyperperiod(const task_set& set) {
-  int64_t lcm = 1;
-  for (const task_spec& t : set.tasks) {
-    int64_t period = t.period;
-    int64_t step = period / std::gcd(lcm, period);
-    if (__builtin_mul_overflow(lcm, step, &lcm)) return std::nullopt;
-  }
-  return lcm;
+std::optional<int64_t> set_hyperperiod(const task_set& set) {
+  std::vector<int> periods;
+  for (const task_spec& t : set.tasks) periods.push_back(t.period);
+  return hyperperiod(periods);
 }
 
 // True when, in the given order, every period divides the next.
@@ -201,7 +198,7 @@ set_analysis analyze(const task_set& set, analysis_depth depth) {
     a.task_utilisations.emplace_back(t.exec_time, t.period);
     a.utilisation += a.task_utilisations.back();
   }
-  a.hyperperiod = hyperperiod(set);
+  a.hyperperiod = set_hyperperiod(set);
   a.covers_hyperperiod =
       a.hyperperiod && int64_t{set.max_time} >= *a.hyperperiod;
   a.rm = analyze_rm(set, a.task_utilisations);

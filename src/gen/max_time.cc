@@ -1,8 +1,8 @@
 #include "gen/max_time.h"
 
 #include <algorithm>
-#include <numeric>
 
+#include "taskset/hyperperiod.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {
@@ -21,21 +21,11 @@ int longest_max_time(const std::vector<int>& periods) {
   return longest;
 }
 
-std::optional<int64_t> hyperperiod_up_to(const std::vector<int>& periods,
-                                         int64_t limit) {
-  int64_t lcm = 1;
-  for (int period : periods) {
-    lcm = lcm / std::gcd(lcm, int64_t{period}) * period;
-    if (lcm > limit) return std::nullopt;
-  }
-  return lcm;
-}
-
 // A hyperperiod H keeps every deadline in range exactly when it is at most
 // the longest run, since H is a multiple of every period.
 int default_max_time(const std::vector<int>& periods) {
   int longest = longest_max_time(periods);
-  std::optional<int64_t> h = hyperperiod_up_to(periods, longest);
+  std::optional<int64_t> h = hyperperiod(periods, longest);
   return h ? static_cast<int>(*h) : longest;
 }
 

@@ -18,10 +18,6 @@ int64_t last_deadline(int64_t max_time, int64_t period);
 /// The largest MAXTIME that keeps every deadline of these periods in range.
 int longest_max_time(const std::vector<int>& periods);
 
-/// The least common multiple of the periods, or none above `limit`.
-std::optional<int64_t> hyperperiod_up_to(const std::vector<int>& periods,
-                                         int64_t limit);
-
 /// The hyperperiod when a run that long keeps every deadline in range,
 /// otherwise the longest such run.
 int default_max_time(const std::vector<int>& periods);

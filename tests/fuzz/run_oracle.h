@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/capture.h"
+#include "../support/harness.h"
 #include "../support/report_check.h"
 #include "driver/run.h"
 #include "driver/simulate.h"
@@ -21,38 +22,6 @@
 #include "taskset/loader.h"
 
 namespace tickplan::testing {
-
-/// How one in-process run ended and what it wrote.
-struct captured_run {
-  int status;
-  std::string out;
-  std::string err;
-  bool refused;  ///< standard output refused a write
-};
-
-/// Runs tickplan on the input with `room` bytes of standard output.
-inline captured_run run_captured(const run_input& in, std::size_t room) {
-  capture out, err;
-  out.limit = room;
-  std::FILE* out_stream = open_capture(out);
-  std::FILE* err_stream = open_capture(err);
-  std::string answers = in.answers + " ";
-  std::FILE* in_stream = fmemopen(answers.data(), in.answers.size(), "r");
-  expect(out_stream && err_stream && in_stream, "open the run's streams");
-
-  std::vector<std::string> words = {"tickplan"};
-  words.insert(words.end(), in.args.begin(), in.args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  int status = run_program(static_cast<int>(words.size()), argv.data(),
-                           {out_stream, err_stream, in_stream});
-
-  std::fclose(in_stream);
-  std::fclose(err_stream);
-  std::fclose(out_stream);  // nothing is left buffered: the run flushed
-  return {status, out.text, err.text, out.refused};
-}
 
 /// The three scale rows and the timeline piece for ticks [start, start+n).
 inline std::string expected_piece(const std::string& shown, std::size_t start,
@@ -230,14 +199,14 @@ inline void check_whole_run(const uint8_t* data, std::size_t size) {
     if (read && !within_fuzz_budget(set)) return;
   }
 
-  captured_run full = run_captured(in, std::numeric_limits<std::size_t>::max());
+  captured_program full = run_in_process(in.args, in.answers);
   expect(full.status == 0 || full.status == -1, "the status is 0 or -1");
   expect((full.status == 0) == full.err.empty(),
          "a message exactly when the status is -1");
   expect(!full.refused, "an unlimited output takes everything");
 
   if (in.output_room != std::numeric_limits<std::size_t>::max()) {
-    captured_run cut = run_captured(in, in.output_room);
+    captured_program cut = run_in_process(in.args, in.answers, in.output_room);
     expect(cut.out ==
                full.out.substr(0, std::min(in.output_room, full.out.size())),
            "what was written before a write error stays written");

@@ -1,5 +1,7 @@
 // An output stream kept in memory whose writes can be made to fail once a
-// given number of bytes has been taken, as on a full disk.
+// given number of bytes has been taken, as on a full disk; and a program's
+// entry function run with its two output streams in memory. Every test
+// that keeps what a program or a function writes keeps it this way.
 #ifndef TICKPLAN_TESTS_SUPPORT_CAPTURE_H_
 #define TICKPLAN_TESTS_SUPPORT_CAPTURE_H_
 
@@ -9,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,7 @@ struct captured_program {
   int status;
   std::string out;
   std::string err;
+  bool refused = false;  ///< standard output refused a write
 };
 
 /// Runs `entry(argc, argv, out, err)` with the program name and the
@@ -64,6 +68,8 @@ captured_program run_capturing(const char* program,
   out.limit = room;
   std::FILE* out_stream = open_capture(out);
   std::FILE* err_stream = open_capture(err);
+  if (out_stream == nullptr || err_stream == nullptr)
+    throw std::runtime_error("cannot open the capture streams");
   args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (std::string& word : args) argv.push_back(word.data());
@@ -71,8 +77,8 @@ captured_program run_capturing(const char* program,
   int status =
       entry(static_cast<int>(args.size()), argv.data(), out_stream, err_stream);
   std::fclose(err_stream);
-  std::fclose(out_stream);
-  return {status, out.text, err.text};
+  std::fclose(out_stream);  // what the program left buffered is taken too
+  return {status, out.text, err.text, out.refused};
 }
 
 }  // namespace tickplan::testing

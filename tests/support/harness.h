@@ -2,52 +2,35 @@
 #ifndef TICKPLAN_TESTS_SUPPORT_HARNESS_H_
 #define TICKPLAN_TESTS_SUPPORT_HARNESS_H_
 
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "driver/run.h"
 
 namespace tickplan::testing {
 
-/// What one run wrote and how it ended.
-struct program_run {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 /// Runs tickplan with the arguments (the program name is added) and the
-/// text as standard input.
-inline program_run run_in_process(const std::vector<std::string>& args,
-                                  const std::string& answers = "") {
-  char* out_text = nullptr;
-  char* err_text = nullptr;
-  std::size_t out_size = 0, err_size = 0;
-  std::FILE* out = open_memstream(&out_text, &out_size);
-  std::FILE* err = open_memstream(&err_text, &err_size);
+/// answers as standard input, its standard output taking at most `room`
+/// bytes.
+inline captured_program run_in_process(const std::vector<std::string>& args,
+                                       const std::string& answers = "",
+                                       std::size_t room = SIZE_MAX) {
   std::string input = answers + " ";  // fmemopen needs a non-empty buffer
   std::FILE* in = fmemopen(input.data(), answers.size(), "r");
-
-  std::vector<std::string> words = {"tickplan"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  int status =
-      run_program(static_cast<int>(words.size()), argv.data(), {out, err, in});
-
-  std::fclose(out);
-  std::fclose(err);
+  if (in == nullptr) throw std::runtime_error("cannot open the answers");
+  captured_program run = run_capturing(
+      "tickplan", args, room,
+      [in](int argc, char** argv, std::FILE* out, std::FILE* err) {
+        return run_program(argc, argv, {out, err, in});
+      });
   std::fclose(in);
-  program_run result{status, std::string(out_text, out_size),
-                     std::string(err_text, err_size)};
-  std::free(out_text);
-  std::free(err_text);
-  return result;
+  return run;
 }
 
 /// Writes the text to the path, byte for byte.

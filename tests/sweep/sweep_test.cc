@@ -127,9 +127,8 @@ TEST(SweepRunnerTest, ShardsPartitionTheSweep) {
 TEST(SweepRunnerTest, AFaultOnAWorkerStopsTheSweepAndIsThrownAgain) {
   sweep_plan plan = small_plan(1, 0.1, 1.0, 0.1, 400);
   plan.shape.periods = {90, 100};
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* err = open_memstream(&text, &size);
+  testing::capture err_text;
+  std::FILE* err = testing::open_capture(err_text);
   std::size_t rows = 0;
   std::string message;
   try {
@@ -142,9 +141,8 @@ TEST(SweepRunnerTest, AFaultOnAWorkerStopsTheSweepAndIsThrownAgain) {
   // The message of the first fault only, for the caller to print once.
   EXPECT_EQ(message.rfind("refused: n1 U0.1 ", 0), 0u) << message;
   EXPECT_EQ(message.find("refused", 1), std::string::npos) << message;
-  EXPECT_EQ(std::string(text, size), "");
+  EXPECT_EQ(err_text.text, "");
   EXPECT_LT(rows, 4000u);
-  std::free(text);
 }
 
 // A real sweep, small: for every set the implications between the tests,
@@ -285,22 +283,11 @@ class SweepProgramTest : public ::testing::Test {
     return (dir_ / name).string();
   }
 
-  int run(std::vector<std::string> args) {
-    args.insert(args.begin(), "tickplan-sweep");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* err = open_memstream(&text, &size);
-    std::FILE* out = std::fopen("/dev/null", "w");
-    int status =
-        sweep_program(static_cast<int>(args.size()), argv.data(), out, err);
-    std::fclose(out);
-    std::fclose(err);
-    err_.assign(text, size);
-    std::free(text);
-    return status;
+  int run(const std::vector<std::string>& args) {
+    testing::captured_program run =
+        testing::run_capturing("tickplan-sweep", args, SIZE_MAX, sweep_program);
+    err_ = run.err;
+    return run.status;
   }
 
   // The sweep whole into "whole", and as `shards` shards into "s0", ...

@@ -48,7 +48,7 @@ struct one_run {
 std::string run_all(const std::vector<one_run>& runs) {
   std::string all;
   for (const one_run& r : runs) {
-    testing::program_run result =
+    testing::captured_program result =
         testing::run_in_process({r.option, r.path}, "y\ny\ny\ny\ny\ny\n");
     all += result.out + '\1' + result.err + '\1' +
            std::to_string(result.status) + '\2';

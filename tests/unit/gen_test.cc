@@ -231,22 +231,11 @@ TEST(GenSetTest, NameStaysWithinFiftyCharactersForTheLongestInputs) {
 
 // The program's batch: --index K alone remakes file K of a --count batch,
 // byte for byte.
-int run_gen(std::vector<std::string> args, std::string& out_text) {
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  args.insert(args.begin(), "tickplan-gen");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::FILE* err = std::fopen("/dev/null", "w");
-  int status =
-      gen_program(static_cast<int>(args.size()), argv.data(), out, err);
-  std::fclose(out);
-  std::fclose(err);
-  out_text.assign(text, size);
-  std::free(text);
-  return status;
+int run_gen(const std::vector<std::string>& args, std::string& out_text) {
+  testing::captured_program run =
+      testing::run_capturing("tickplan-gen", args, SIZE_MAX, gen_program);
+  out_text = run.out;
+  return run.status;
 }
 
 TEST(GenProgramTest, IndexAloneRemakesOneFileOfABatch) {

@@ -70,7 +70,7 @@ TEST_P(ReaderErrorTest, PrintsTheInitializingLineThenItsMessage) {
   std::size_t at = message.find("{file}");
   if (at != std::string::npos) message.replace(at, 6, path);
 
-  testing::program_run r = testing::run_in_process({"-e", path});
+  testing::captured_program r = testing::run_in_process({"-e", path});
   EXPECT_EQ(r.out, "\n\nInitializing program data structures...\n");
   EXPECT_EQ(r.err, message);
   EXPECT_EQ(r.status, -1);

@@ -11,17 +11,17 @@
 namespace tickplan {
 namespace {
 
-using testing::program_run;
+using testing::captured_program;
 
 // Runs the program in this process on a task-set file made from `text`.
-program_run RunProgram(const char* option, const std::string& text,
-                       const std::string& answers = "") {
+captured_program RunProgram(const char* option, const std::string& text,
+                            const std::string& answers = "") {
   // One name per test, since the report shows it and tests run in parallel.
   std::string path =
       ::testing::TempDir() + "tickplan_" +
       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".tp";
   testing::write_file(path, text);
-  program_run result = testing::run_in_process({option, path}, answers);
+  captured_program result = testing::run_in_process({option, path}, answers);
   std::remove(path.c_str());
   return result;
 }
@@ -44,18 +44,18 @@ const char* const kExample =
 TEST(RunTest, RunsInOneProcessRepeatExactly) {
   const char* options[] = {"-r", "-e", "-l", "-m"};
   for (const char* option : options) {
-    program_run first = RunProgram(option, kExample, "y\n");
+    captured_program first = RunProgram(option, kExample, "y\n");
     ASSERT_EQ(first.status, 0) << option << first.err;
     EXPECT_EQ(first.err, "");
     EXPECT_NE(first.out.find("Cross-reference Names:\na\tSensor poll\n"),
               std::string::npos);
-    program_run again = RunProgram(option, kExample, "y\n");
+    captured_program again = RunProgram(option, kExample, "y\n");
     EXPECT_EQ(again.out, first.out) << option;
   }
 }
 
 TEST(RunTest, AnErrorEndsTheRunWithMinusOne) {
-  program_run r = RunProgram("-e", "CONFIGURATION FILE:\nstart:\n");
+  captured_program r = RunProgram("-e", "CONFIGURATION FILE:\nstart:\n");
   EXPECT_EQ(r.status, -1);
   EXPECT_EQ(r.err, "Unexpected EOF while looking for 'TEST SET'\n");
   // A run after a failed one is unaffected by it.
@@ -65,7 +65,7 @@ TEST(RunTest, AnErrorEndsTheRunWithMinusOne) {
 TEST(RunTest, MufRefusalEndsWithZero) {
   std::string text = kExample;
   text.replace(text.find("Logger, low, 50, 10."), 20, "Logger, HIGH, 50, 45.");
-  program_run r = RunProgram("-m", text, "n\n");
+  captured_program r = RunProgram("-m", text, "n\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.substr(r.out.size() - 26), "\nContinue anyway? (y/[N]) ");
 }

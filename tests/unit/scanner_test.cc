@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/capture.h"
 #include "taskset/fail.h"
 #include "taskset/run_state.h"
 
@@ -26,19 +27,21 @@ class ScannerTest : public ::testing::Test {
     if (source_.empty()) std::fgetc(f);
     scan_open(f, "test.tp");
   }
-  void SetUp() override {
-    err_ = open_memstream(&err_text_, &err_size_);
-    begin_run({nullptr, err_, nullptr});
-  }
+  void SetUp() override { OpenErrors(); }
   void TearDown() override {
     scan_close();
     run.err = nullptr;
     std::fclose(err_);
-    std::free(err_text_);
+  }
+  // A new, empty error stream for the run.
+  void OpenErrors() {
+    errors_.text.clear();
+    err_ = testing::open_capture(errors_);
+    begin_run({nullptr, err_, nullptr});
   }
   std::string Errors() {
     std::fflush(err_);
-    return std::string(err_text_, err_size_);
+    return errors_.text;
   }
   // Searches for the keyword; returns the error message, empty when found.
   std::string Expect(const char* keyword, const char* delims) {
@@ -53,9 +56,8 @@ class ScannerTest : public ::testing::Test {
 
   std::string source_;
   char empty_[1] = {0};
+  testing::capture errors_;
   std::FILE* err_ = nullptr;
-  char* err_text_ = nullptr;
-  std::size_t err_size_ = 0;
 };
 
 struct token_step {
@@ -185,10 +187,7 @@ TEST_F(ScannerTest, EndOfFileFailsTheSearch) {
         << '"' << text << '"';
     scan_close();
     std::fclose(err_);
-    std::free(err_text_);
-    err_text_ = nullptr;
-    err_ = open_memstream(&err_text_, &err_size_);
-    begin_run({nullptr, err_, nullptr});
+    OpenErrors();
   }
 }
 

@@ -30,7 +30,7 @@ TEST(SimulateTest, AgreesWithThePrintedReportOnTheExamples) {
   for (const char* example : kExamples) {
     for (char letter : std::string("relm")) {
       SCOPED_TRACE(std::string(example) + " -" + letter);
-      testing::program_run printed = testing::run_in_process(
+      testing::captured_program printed = testing::run_in_process(
           {std::string("-") + letter, example_path(example)}, "y\ny\ny\n");
       ASSERT_EQ(printed.status, 0) << printed.err;
       testing::printed_report report = testing::read_report(printed.out);
@@ -162,9 +162,8 @@ TEST(SimulateTest, MufGoesOnAsAfterYesAndNamesTheTasksThatDidNotFit) {
 }
 
 TEST(SimulateTest, ARefusedSetEndsThroughTheFailPath) {
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* err = open_memstream(&text, &size);
+  testing::capture text;
+  std::FILE* err = testing::open_capture(text);
   sim_options options;
   options.err = err;
   EXPECT_THROW(simulate(make_set(100, {{"A", false, 10, 11}}), 'e', options),
@@ -174,11 +173,10 @@ TEST(SimulateTest, ARefusedSetEndsThroughTheFailPath) {
                run_exit);
   std::fclose(err);
   EXPECT_EQ(
-      std::string(text, size),
+      text.text,
       "Ill input task (number 1) in configuration file\n\n"
       "At least one valid task must be specified!\nPlease, check out your configuration file\n"
       "Sorry: MAXTIME -1 out of range (0 to 32766)\n");
-  std::free(text);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/capture.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {
@@ -41,16 +42,13 @@ class SkipListTest : public ::testing::Test {
     return out;
   }
   std::string Dump() {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* f = open_memstream(&text, &size);
+    testing::capture text;
+    std::FILE* f = testing::open_capture(text);
     run.out = f;
     dump_list(list_);
     run.out = nullptr;
     std::fclose(f);
-    std::string result(text, size);
-    std::free(text);
-    return result;
+    return text.text;
   }
   // Checks every level's chain: ascending keys, ending at NIL, and the
   // header empty above the list's level.

@@ -97,7 +97,7 @@ TEST_P(TraceJobsTest, JobsAsWorkedByHandAndAsTickplanReports) {
       path, testing::task_set_file(run.title, run.max_time, run.tasks));
   std::string option = std::string("-") + run.policy;
 
-  testing::program_run csv =
+  testing::captured_program csv =
       testing::run_trace_in_process({option, path, "--format", "csv"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.err, "");
@@ -107,7 +107,7 @@ TEST_P(TraceJobsTest, JobsAsWorkedByHandAndAsTickplanReports) {
           "task,name,instance,release,deadline,start,finish,response,executed,preemptions,outcome,lost_at\n") +
           run.csv);
 
-  testing::program_run json_run =
+  testing::captured_program json_run =
       testing::run_trace_in_process({option, path, "--format", "json"});
   ASSERT_EQ(json_run.status, 0) << json_run.err;
   nlohmann::json json = nlohmann::json::parse(json_run.out);
@@ -123,7 +123,8 @@ TEST_P(TraceJobsTest, JobsAsWorkedByHandAndAsTickplanReports) {
   }
 
   // The same counts as tickplan's own report of the run.
-  testing::program_run printed = testing::run_in_process({option, path}, "y\n");
+  testing::captured_program printed =
+      testing::run_in_process({option, path}, "y\n");
   ASSERT_EQ(printed.status, 0) << printed.err;
   testing::printed_report report = testing::read_report(printed.out);
   EXPECT_EQ(testing::blanked(json["timeline"]), report.timeline);

@@ -67,7 +67,7 @@ TEST_F(TraceProgramTest, ABadCommandLineNamesWhatIsWrongWithStatus2) {
   };
   for (auto& c : cases) {
     for (std::string& arg : c.args) arg = arg == "SET" ? set_ : arg;
-    testing::program_run run = testing::run_trace_in_process(c.args);
+    testing::captured_program run = testing::run_trace_in_process(c.args);
     SCOPED_TRACE(c.named);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
@@ -78,7 +78,7 @@ TEST_F(TraceProgramTest, ABadCommandLineNamesWhatIsWrongWithStatus2) {
 TEST_F(TraceProgramTest, HelpAndVersion) {
   for (std::vector<std::string> args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"-e", set_, "--help"}}) {
-    testing::program_run help = testing::run_trace_in_process(args);
+    testing::captured_program help = testing::run_trace_in_process(args);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_NE(
@@ -86,7 +86,8 @@ TEST_F(TraceProgramTest, HelpAndVersion) {
             "Usage: tickplan-trace -[e|l|m|r] FILE [--format svg|csv|json]"),
         std::string::npos);
   }
-  testing::program_run version = testing::run_trace_in_process({"--version"});
+  testing::captured_program version =
+      testing::run_trace_in_process({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out,
             std::string("tickplan-trace ") + TICKPLAN_VERSION + "\n");
@@ -103,13 +104,13 @@ TEST_F(TraceProgramTest, ARefusedFileGetsTickplansMessageAndWritesNothing) {
   std::string kept = (dir_ / "kept.svg").string();
   testing::write_file(kept, "old");
   for (const std::string& file : {missing, empty_set, wrong, dir_.string()}) {
-    testing::program_run tickplan = testing::run_in_process({"-l", file});
+    testing::captured_program tickplan = testing::run_in_process({"-l", file});
     ASSERT_EQ(tickplan.status, -1);
     for (const std::string& out :
          {std::string(), (dir_ / "new.svg").string(), kept}) {
       std::vector<std::string> args = {"-l", file};
       if (!out.empty()) args.insert(args.end(), {"-o", out});
-      testing::program_run trace = testing::run_trace_in_process(args);
+      testing::captured_program trace = testing::run_trace_in_process(args);
       EXPECT_EQ(trace.status, -1);
       EXPECT_EQ(trace.err, tickplan.err);
       EXPECT_EQ(trace.out, "");
@@ -122,7 +123,7 @@ TEST_F(TraceProgramTest, ARefusedFileGetsTickplansMessageAndWritesNothing) {
 
 TEST_F(TraceProgramTest, OutputFileGetsTheWholeDocumentAndNothingElseIsLeft) {
   for (const char* format : {"svg", "csv", "json"}) {
-    testing::program_run to_stdout =
+    testing::captured_program to_stdout =
         testing::run_trace_in_process({"-E", set_, "--format", format});
     ASSERT_EQ(to_stdout.status, 0);
     std::string out = (dir_ / "out").string();
@@ -130,7 +131,7 @@ TEST_F(TraceProgramTest, OutputFileGetsTheWholeDocumentAndNothingElseIsLeft) {
                         "an older, longer file that must not shine through");
     fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write |
                              fs::perms::group_read);
-    testing::program_run to_file = testing::run_trace_in_process(
+    testing::captured_program to_file = testing::run_trace_in_process(
         {"-E", set_, "--format", format, "-o", out});
     EXPECT_EQ(to_file.status, 0) << to_file.err;
     EXPECT_EQ(to_file.out, "");
@@ -140,7 +141,7 @@ TEST_F(TraceProgramTest, OutputFileGetsTheWholeDocumentAndNothingElseIsLeft) {
                                                  fs::perms::group_read);
     EXPECT_EQ(files(), (std::vector<std::string>{"out", "set.tp"}));
   }
-  testing::program_run dash =
+  testing::captured_program dash =
       testing::run_trace_in_process({"-e", set_, "-o", "-", "--format", "csv"});
   EXPECT_EQ(dash.status, 0);
   EXPECT_EQ(dash.out.rfind("task,name,", 0), 0u);
@@ -148,7 +149,7 @@ TEST_F(TraceProgramTest, OutputFileGetsTheWholeDocumentAndNothingElseIsLeft) {
 
 TEST_F(TraceProgramTest, OutputThatCannotBeWrittenIsAFailure) {
   std::string nowhere = (dir_ / "no such folder" / "out.svg").string();
-  testing::program_run run =
+  testing::captured_program run =
       testing::run_trace_in_process({"-r", set_, "-o", nowhere});
   EXPECT_EQ(run.status, FAILURE_STATUS);
   EXPECT_NE(run.err.find("tickplan-trace: cannot write " + nowhere + ": "),
@@ -165,22 +166,20 @@ TEST_F(TraceProgramTest, OutputThatCannotBeWrittenIsAFailure) {
   for (const char* last : {"-r", "--help"}) {
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
-    char* err_text = nullptr;
-    std::size_t err_size = 0;
-    std::FILE* err = open_memstream(&err_text, &err_size);
+    testing::capture err_text;
+    std::FILE* err = testing::open_capture(err_text);
     const char* argv[] = {"tickplan-trace", "-r", set_.c_str(), last, nullptr};
     EXPECT_EQ(run_trace(std::string(last) == "-r" ? 3 : 4, argv, full, err),
               FAILURE_STATUS);
     std::fclose(full);
     std::fclose(err);
-    EXPECT_EQ(std::string(err_text, err_size),
+    EXPECT_EQ(err_text.text,
               "tickplan-trace: Write error on standard output\n");
-    std::free(err_text);
   }
 }
 
 TEST_F(TraceProgramTest, AWindowPastTheLastTickIsCutThere) {
-  testing::program_run run =
+  testing::captured_program run =
       testing::run_trace_in_process({"-e", set_, "--from", "5", "--to", "500"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("data-from=\"5\" data-to=\"9\""), std::string::npos);
