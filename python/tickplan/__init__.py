@@ -562,10 +562,10 @@ def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
 
     tests: the built-in tests by name (the default: all of them) and
     Python callables f(task_set) -> bool, each a column named after the
-    function. The built-in tests run on threads worker threads (default:
-    one per core) without the interpreter's lock; the Python tests run on
-    this thread, in order, each set once. The rows do not depend on
-    threads. progress(done, total) is called now and then. Ctrl-C stops the
+    function. The built-in tests run on threads threads, this one
+    included (default: one per core), without the interpreter's lock, a
+    block of sets at a time; between blocks the Python tests run on this
+    thread, in order, each set once. The rows do not depend on threads. progress(done, total) is called now and then. Ctrl-C stops the
     sweep promptly with KeyboardInterrupt; an exception raised by a test or
     by progress stops it with that exception.
     """
