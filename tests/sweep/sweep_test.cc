@@ -14,7 +14,7 @@
 #include "../support/harness.h"
 #include "analysis/analysis.h"
 #include "driver/simulate.h"
-#include "gen/decimal.h"
+#include "numtext/numtext.h"
 #include "sweep/acceptance.h"
 #include "sweep/chart.h"
 #include "sweep/per_set.h"
