@@ -7,7 +7,8 @@ For the no-miss 24-task set under each policy: simulate() from C++ with
 everything collected (core_benchmark's BM_Collected), TaskSet.simulate()
 from Python, then Run.jobs_frame() and Run.jobs (the jobs as objects) of
 that run; and the rate of a built-in sweep from Python against
-tickplan-sweep's on the same sets. Goals: simulate at most 1.3 x the C++,
+tickplan-sweep's on the same sets (median of five runs each, in turn,
+with the load average). Goals: simulate at most 1.3 x the C++,
 jobs_frame at most as long again, the sweep within 10 % of
 tickplan-sweep. Build the release preset first (cmake --workflow --preset
 release is not needed: cmake --preset release && cmake --build --preset
@@ -15,7 +16,9 @@ release); figures are only worth recording on an otherwise idle machine.
 """
 
 import json
+import os
 import pathlib
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -57,19 +60,23 @@ def cxx_collected():
     return times
 
 
-def sweep_rates(n=8, points=10, sets=200):
-    """Sets per second of tickplan-sweep and of tickplan.sweep on the same sets."""
+def sweep_rates(n=8, points=10, sets=1000, repeats=5):
+    """Sets per second of tickplan-sweep and of tickplan.sweep on the same
+    sets, on all cores: the median of `repeats` runs of each, taken in
+    turn so that both see the same load."""
     us = [round(0.1 * (k + 1), 9) for k in range(points)]
-    with tempfile.TemporaryDirectory() as out:
+    program, module = [], []
+    for _ in range(repeats):
+        with tempfile.TemporaryDirectory() as out:
+            start = time.perf_counter()
+            subprocess.run([str(BUILD / "tickplan-sweep"), "-n", str(n), "--from", "0.1", "--to", str(us[-1]),
+                            "--step", "0.1", "--sets", str(sets), "--out", out], check=True, capture_output=True)
+            program.append(points * sets / (time.perf_counter() - start))
         start = time.perf_counter()
-        subprocess.run([str(BUILD / "tickplan-sweep"), "-n", str(n), "--from", "0.1", "--to", str(us[-1]),
-                        "--step", "0.1", "--sets", str(sets), "--out", out], check=True, capture_output=True)
-        program = time.perf_counter() - start
-    start = time.perf_counter()
-    rows = tickplan.sweep(n, us, sets)
-    module = time.perf_counter() - start
-    assert len(rows) == points * sets
-    return points * sets / program, points * sets / module
+        rows = tickplan.sweep(n, us, sets)
+        module.append(points * sets / (time.perf_counter() - start))
+        assert len(rows) == points * sets
+    return statistics.median(program), statistics.median(module)
 
 
 def main():
@@ -89,9 +96,10 @@ def main():
         jobs = best_of(objects, 7)
         print(f"{POLICIES[letter]:6} {cxx[letter] * 1e3:8.3f} {py * 1e3:9.3f} {py / cxx[letter]:6.2f} "
               f"{frame * 1e3:9.3f} {frame / py:9.2f} {jobs * 1e3:8.3f} {len(run.jobs):6}")
+    load = os.getloadavg()[0]
     program, module = sweep_rates()
-    print(f"sweep: tickplan-sweep {program:.0f} sets/s, tickplan.sweep {module:.0f} sets/s, "
-          f"ratio {module / program:.3f}")
+    print(f"sweep (median of 5, load {load:.1f} before, {os.getloadavg()[0]:.1f} after, {os.cpu_count()} cores): "
+          f"tickplan-sweep {program:.0f} sets/s, tickplan.sweep {module:.0f} sets/s, ratio {module / program:.3f}")
 
 
 if __name__ == "__main__":

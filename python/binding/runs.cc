@@ -3,6 +3,8 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+
 #include "common.h"
 #include "driver/run.h"
 #include "taskset/fail.h"
@@ -41,51 +43,147 @@ run_ptr simulate_set(const set_ptr& set, char letter) {
   raise_task_set_error(message);
 }
 
-// One tuple per job, the fields of tickplan-trace's CSV columns.
+// The name Python knows a field's kind by.
+const char* kind_word(field_kind kind) {
+  switch (kind) {
+    case field_kind::letter:
+      return "letter";
+    case field_kind::name:
+      return "name";
+    case field_kind::number:
+      return "number";
+    case field_kind::tick:
+      return "tick";
+    case field_kind::outcome:
+      break;
+  }
+  return "outcome";
+}
+
+// The job fields as (name, kind) pairs, in the order of the CSV columns.
+py::list job_fields() {
+  py::list fields;
+  for (const job_field& field : JOB_FIELDS)
+    fields.append(py::make_tuple(field.name, kind_word(field.kind)));
+  return fields;
+}
+
+// The category of every value of an outcome or a task letter, and of a
+// task's name: its distinct names in order of first use, and each task's
+// position among them.
+struct categories {
+  py::list letters, names, outcomes;
+  std::vector<int8_t> name_of_task;
+};
+
+categories categories_of(const task_set& set) {
+  categories c;
+  std::vector<std::string> distinct;
+  for (std::size_t k = 0; k < set.tasks.size(); ++k) {
+    const task_spec& t = set.tasks[k];
+    c.letters.append(std::string(1, task_letter(k)));
+    auto at = std::find(distinct.begin(), distinct.end(), t.name);
+    if (at == distinct.end()) {
+      c.names.append(text_of(t.name));
+      at = distinct.insert(distinct.end(), t.name);
+    }
+    c.name_of_task.push_back(static_cast<int8_t>(at - distinct.begin()));
+  }
+  for (job_outcome o :
+       {job_outcome::met, job_outcome::missed, job_outcome::pending})
+    c.outcomes.append(outcome_name(o));
+  return c;
+}
+
+// One tuple per job, its fields in the order of the CSV columns.
 py::list job_rows(const core_run& r) {
-  std::vector<py::str> names;
-  for (const task_spec& t : r.set->set.tasks) names.push_back(text_of(t.name));
+  categories c = categories_of(r.set->set);
+  std::vector<py::object> names;
+  for (int8_t k : c.name_of_task) names.push_back(c.names[k]);
   py::list rows;
   for (const job& j : r.result.jobs) {
-    std::size_t k = static_cast<std::size_t>(j.task - 'a');
-    rows.append(py::make_tuple(
-        std::string(1, j.task), names[k], j.instance, j.release, j.deadline,
-        tick_or_none(j.start), tick_or_none(j.finish),
-        j.finish < 0 ? py::none() : py::object(py::int_(j.finish - j.release)),
-        j.executed, j.preemptions, outcome_name(j.outcome),
-        tick_or_none(j.lost_at)));
+    py::tuple row(JOB_FIELDS.size());
+    std::size_t at = 0;
+    for (const job_field& field : JOB_FIELDS) {
+      py::object value;
+      switch (field.kind) {
+        case field_kind::letter:
+          value = c.letters[j.task - 'a'];
+          break;
+        case field_kind::name:
+          value = names[j.task - 'a'];
+          break;
+        case field_kind::number:
+          value = py::int_(field.value(j));
+          break;
+        case field_kind::tick:
+          value = tick_or_none(field.value(j));
+          break;
+        case field_kind::outcome:
+          value = c.outcomes[static_cast<std::size_t>(j.outcome)];
+          break;
+      }
+      row[at++] = std::move(value);
+    }
+    rows.append(std::move(row));
   }
   return rows;
 }
 
-// An array of one field of every job.
-template <typename Field>
-py::array_t<int32_t> job_column(const core_run& r, Field field) {
-  py::array_t<int32_t> column(static_cast<py::ssize_t>(r.result.jobs.size()));
-  int32_t* out = column.mutable_data();
-  for (const job& j : r.result.jobs) *out++ = field(j);
+// An array of every job's value under `of`.
+template <typename T, typename Of>
+py::array_t<T> job_array(const core_run& r, Of of) {
+  py::array_t<T> column(static_cast<py::ssize_t>(r.result.jobs.size()));
+  T* out = column.mutable_data();
+  for (const job& j : r.result.jobs) *out++ = static_cast<T>(of(j));
   return column;
 }
 
-// The jobs as arrays by column name: the task as its index in file order,
-// the outcome as its index in met, missed, pending, ticks that do not
-// apply as -1.
-py::dict job_columns(const core_run& r) {
-  py::dict columns;
-  columns["task"] = job_column(r, [](const job& j) { return j.task - 'a'; });
-  columns["instance"] = job_column(r, [](const job& j) { return j.instance; });
-  columns["release"] = job_column(r, [](const job& j) { return j.release; });
-  columns["deadline"] = job_column(r, [](const job& j) { return j.deadline; });
-  columns["start"] = job_column(r, [](const job& j) { return j.start; });
-  columns["finish"] = job_column(r, [](const job& j) { return j.finish; });
-  columns["response"] = job_column(
-      r, [](const job& j) { return j.finish < 0 ? -1 : j.finish - j.release; });
-  columns["executed"] = job_column(r, [](const job& j) { return j.executed; });
-  columns["preemptions"] =
-      job_column(r, [](const job& j) { return j.preemptions; });
-  columns["outcome"] =
-      job_column(r, [](const job& j) { return static_cast<int>(j.outcome); });
-  columns["lost_at"] = job_column(r, [](const job& j) { return j.lost_at; });
+// Where the ticks do not apply.
+py::array_t<bool> missing(const py::array_t<int32_t>& ticks) {
+  py::array_t<bool> mask(ticks.size());
+  const int32_t* tick = ticks.data();
+  bool* out = mask.mutable_data();
+  for (py::ssize_t k = 0; k < ticks.size(); ++k) out[k] = tick[k] < 0;
+  return mask;
+}
+
+// The jobs by column, one (name, kind, values, extra) tuple per field in
+// the order of the CSV columns, ready for pandas without a copy: a letter,
+// name or outcome as int8 codes into `extra`, its categories; a number as
+// int32 values, `extra` None; a tick as int32 values and `extra` the mask
+// of the jobs where it does not apply.
+py::list job_columns(const core_run& r) {
+  categories c = categories_of(r.set->set);
+  py::list columns;
+  for (const job_field& field : JOB_FIELDS) {
+    py::object values, extra = py::none();
+    switch (field.kind) {
+      case field_kind::letter:
+        values =
+            job_array<int8_t>(r, [](const job& j) { return j.task - 'a'; });
+        extra = c.letters;
+        break;
+      case field_kind::name:
+        values = job_array<int8_t>(
+            r, [&](const job& j) { return c.name_of_task[j.task - 'a']; });
+        extra = c.names;
+        break;
+      case field_kind::number:
+        values = job_array<int32_t>(r, field.value);
+        break;
+      case field_kind::tick:
+        values = job_array<int32_t>(r, field.value);
+        extra = missing(values.cast<py::array_t<int32_t>>());
+        break;
+      case field_kind::outcome:
+        values = job_array<int8_t>(r, [](const job& j) { return j.outcome; });
+        extra = c.outcomes;
+        break;
+    }
+    columns.append(
+        py::make_tuple(field.name, kind_word(field.kind), values, extra));
+  }
   return columns;
 }
 
@@ -169,6 +267,9 @@ void bind_runs(py::module_& m) {
       .def("event_rows", &event_rows)
       .def("svg", &run_picture, py::arg("start"), py::arg("end"),
            py::arg("width"));
+  m.def(
+      "job_fields", &job_fields,
+      "The job fields as (name, kind) pairs, in the order of the CSV columns.");
   m.def("simulate", &simulate_set, py::arg("task_set"), py::arg("policy"));
   m.def("report", &printed_report, py::arg("task_set"), py::arg("policy"),
         py::arg("typed"));

@@ -1,7 +1,8 @@
 // A sweep over any utilisation points: each set made as tickplan-sweep
-// makes the set of the same point and index, decided by the built-in tests
-// on worker threads without the interpreter's lock, then handed in order
-// to the tests written in Python, under the lock, on the calling thread.
+// makes the set of the same point and index, by the sweep's own runner,
+// decided by the built-in tests on its threads without the interpreter's
+// lock, then handed in order to the tests written in Python, under the
+// lock, on the calling thread.
 #include <pybind11/stl.h>
 
 #include <CLI/CLI.hpp>
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
-#include <mutex>
 #include <thread>
 
 #include "common.h"
@@ -17,8 +17,6 @@
 #include "sweep/per_set.h"
 #include "sweep/plan.h"
 #include "sweep/runner.h"
-#include "taskset/fail.h"
-#include "taskset/run_state.h"
 
 namespace tickplan::python {
 
@@ -26,50 +24,35 @@ namespace {
 
 constexpr const char* PROGRAM = "tickplan.sweep";
 
-// Sets per thread in one block, as tickplan-sweep takes them.
-constexpr uint64_t SETS_PER_THREAD = 256;
-
-// How often the calling thread looks for Ctrl-C while the workers run.
+// How often the calling thread, between its sets, takes the interpreter's
+// lock to look for Ctrl-C and call `progress`.
 constexpr auto SIGNAL_POLL = std::chrono::milliseconds(20);
 
-// One block of sets that the workers share: each claims the next position
-// and writes only its own row and set.
-struct block {
-  const sweep_plan* plan = nullptr;
-  const std::vector<double>* points = nullptr;
-  std::FILE* err = nullptr;
-  uint64_t first = 0;
-  bool keep_sets = false;
-  std::vector<set_row> rows;
-  std::vector<task_set> sets;
-  std::atomic<uint64_t> next{0};
-  std::atomic<uint64_t> done{0};
+// The sweep's watch on the interpreter from the calling thread: now and
+// then, under the lock, it looks for Ctrl-C and calls `progress`. What
+// either raises is kept and stops the sweep, since the runner's progress
+// sink must not throw while other threads work.
+struct python_watch {
+  const py::object* progress = nullptr;
+  uint64_t total = 0;
   std::atomic<bool> stop{false};
-  std::mutex fault_lock;
-  std::exception_ptr fault;
-};
+  std::exception_ptr error;
+  std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
 
-void decide(block& b, uint64_t k) {
-  b.rows[k] = make_row(*b.plan, *b.points, decide_set, b.first + k,
-                       b.keep_sets ? &b.sets[k] : nullptr);
-}
-
-void work(block& b) {
-  begin_run({nullptr, b.err, nullptr});
-  while (!b.stop.load()) {
-    uint64_t k = b.next.fetch_add(1);
-    if (k >= b.rows.size()) return;
+  void operator()(uint64_t done) {
+    auto now = std::chrono::steady_clock::now();
+    if (now < next || stop.load()) return;
+    next = now + SIGNAL_POLL;
+    py::gil_scoped_acquire locked;
     try {
-      decide(b, k);
+      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+      if (!progress->is_none()) (*progress)(done, total);
     } catch (...) {
-      std::lock_guard<std::mutex> hold(b.fault_lock);
-      if (!b.fault) b.fault = std::current_exception();
-      b.stop.store(true);
-      return;
+      error = std::current_exception();
+      stop.store(true);
     }
-    b.done.fetch_add(1);
   }
-}
+};
 
 // The plan of the shape options given as tickplan-sweep's words; a
 // ValueError with the message for a bad one.
@@ -98,40 +81,6 @@ sweep_plan plan_of(const std::vector<std::string>& words, uint64_t sets) {
   return plan;
 }
 
-// Runs the block's workers without the lock, looking for Ctrl-C and asking
-// `progress` between looks; a signal or a raising callback stops them.
-void run_block(block& b, unsigned threads, uint64_t total,
-               const py::object& progress) {
-  std::vector<std::thread> workers;
-  {
-    py::gil_scoped_release unlocked;
-    for (unsigned t = 0; t < threads && t < b.rows.size(); ++t)
-      workers.emplace_back(work, std::ref(b));
-  }
-  auto join_all = [&] {
-    py::gil_scoped_release unlocked;
-    for (std::thread& w : workers) w.join();
-  };
-  try {
-    for (;;) {
-      bool finished;
-      {
-        py::gil_scoped_release unlocked;
-        std::this_thread::sleep_for(SIGNAL_POLL);
-        finished = b.done.load() == b.rows.size() || b.stop.load();
-      }
-      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-      if (!progress.is_none()) progress(b.first + b.done.load(), total);
-      if (finished) break;
-    }
-  } catch (...) {
-    b.stop.store(true);
-    join_all();
-    throw;
-  }
-  join_all();
-}
-
 // The message without the program's name and the line end.
 std::string without_program(std::string message) {
   std::string program = "tickplan-sweep: ";
@@ -141,67 +90,74 @@ std::string without_program(std::string message) {
   return message;
 }
 
-// The fields of the row's per-set.csv line.
-py::list row_fields(const set_row& row) {
+// Appends each field of the row's per-set.csv line to its column.
+void add_fields(const set_row& row, const py::list& columns) {
   std::string line = row_line(row);
-  py::list fields;
   std::size_t start = 0;
-  for (;;) {
+  for (std::size_t k = 0;; ++k) {
     std::size_t comma = line.find(',', start);
-    fields.append(line.substr(start, comma - start));
-    if (comma == std::string::npos) return fields;
+    py::str field(line.data() + start,
+                  (comma == std::string::npos ? line.size() : comma) - start);
+    columns[k].cast<py::list>().append(std::move(field));
+    if (comma == std::string::npos) return;
     start = comma + 1;
   }
 }
 
-// The sweep's rows as lists of per-set.csv's fields (text), each followed
-// by what every Python test returned for the set (its core set handed to
-// `wrap` first).
+// The sweep's results by column: one list per column of per-set.csv, its
+// fields as text, then one per Python test, what it returned for each set
+// (its core set handed to `wrap` first). The sweep's own runner makes the
+// rows; the Python tests run in its sink, under the lock, while no other
+// thread works.
 py::list run_points(const std::vector<std::string>& shape,
                     const std::vector<double>& points, uint64_t sets,
                     unsigned threads, const py::list& tests,
                     const py::object& wrap, const py::object& progress) {
   sweep_plan plan = plan_of(shape, sets);
-  uint64_t total = sets * points.size();
-  threads = std::max(1u, threads);
-  uint64_t block_size = SETS_PER_THREAD * threads;
+  python_watch watch;
+  watch.progress = &progress;
+  watch.total = sets * points.size();
+  sweep_control control;
+  control.threads = std::max(1u, threads);
+  control.stop = &watch.stop;
+  std::string names = column_line();
+  std::size_t fields = 1 + std::count(names.begin(), names.end(), ',');
+  py::list columns;
+  for (std::size_t k = 0; k < fields + tests.size(); ++k)
+    columns.append(py::list());
+  bool keep_sets = !tests.empty();
+  std::vector<set_row> made;
+  auto sink = [&](const set_row& row, task_set* set) {
+    if (!keep_sets) {
+      made.push_back(row);
+      return;
+    }
+    if (watch.stop.load()) return;
+    py::gil_scoped_acquire locked;
+    add_fields(row, columns);
+    auto core = std::make_shared<core_set>(core_set{std::move(*set), "", ""});
+    core->file_name = core->set.name;
+    py::object wrapped = wrap(core);
+    std::size_t k = fields;
+    for (const py::handle test : tests)
+      columns[k++].cast<py::list>().append(test(wrapped));
+  };
   error_text err;
-  py::list rows;
-  for (uint64_t first = 0; first < total; first += block_size) {
-    block b;
-    b.plan = &plan;
-    b.points = &points;
-    b.err = err.stream();
-    b.first = first;
-    b.keep_sets = !tests.empty();
-    b.rows.resize(std::min(block_size, total - first));
-    if (b.keep_sets) b.sets.resize(b.rows.size());
-    run_block(b, threads, total, progress);
-    if (b.fault) {
-      try {
-        std::rethrow_exception(b.fault);
-      } catch (const sweep_fault& fault) {
-        throw py::value_error(without_program(fault.message));
-      } catch (const run_exit&) {
-        std::string message = err.text();
-        if (!message.empty() && message.back() == '\n') message.pop_back();
-        throw py::value_error(message);
-      }
-    }
-    for (std::size_t k = 0; k < b.rows.size(); ++k) {
-      py::list fields = row_fields(b.rows[k]);
-      if (b.keep_sets) {
-        auto set =
-            std::make_shared<core_set>(core_set{std::move(b.sets[k]), "", ""});
-        set->file_name = set->set.name;
-        py::object wrapped = wrap(set);
-        for (const py::handle test : tests) fields.append(test(wrapped));
-      }
-      rows.append(std::move(fields));
-    }
+  try {
+    py::gil_scoped_release unlocked;
+    run_sweep_over(plan, points, keep_sets, decide_set, control, err.stream(),
+                   sink, std::ref(watch));
+  } catch (const sweep_fault& fault) {
+    throw py::value_error(without_program(fault.message));
   }
-  if (!progress.is_none()) progress(total, total);
-  return rows;
+  if (watch.error) std::rethrow_exception(watch.error);
+  std::string warning = without_program(err.text());
+  if (!warning.empty() &&
+      PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0)
+    throw py::error_already_set();
+  for (const set_row& row : made) add_fields(row, columns);
+  if (!progress.is_none()) progress(watch.total, watch.total);
+  return columns;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ from __future__ import annotations
 
 import dataclasses
 import fractions
+import functools
 import json
 import math
 import os
@@ -106,26 +107,24 @@ class Task:
     high: bool = False
 
 
-@dataclasses.dataclass(frozen=True, slots=True)
-class Job:
-    """One instance of a task in a run: the columns of tickplan-trace --format csv.
+_KIND_TYPES = {"letter": str, "name": str, "number": int, "tick": int | None, "outcome": str}
+
+
+def _job_class() -> type:
+    """The Job record, one field per column of tickplan-trace --format csv,
+    named and typed from the core's own list of job fields."""
+    fields = [(name, _KIND_TYPES[kind]) for name, kind in _core.job_fields()]
+    job = dataclasses.make_dataclass("Job", fields, frozen=True, slots=True)
+    job.__module__ = __name__
+    job.__doc__ = """One instance of a task in a run: the columns of tickplan-trace --format csv.
 
     Ticks that do not apply (a job that never started or never finished,
     one never lost) are None. outcome is "met", "missed" or "pending".
     """
+    return job
 
-    task: str
-    name: str
-    instance: int
-    release: int
-    deadline: int
-    start: int | None
-    finish: int | None
-    response: int | None
-    executed: int
-    preemptions: int
-    outcome: str
-    lost_at: int | None
+
+Job = _job_class()
 
 
 @dataclasses.dataclass(frozen=True, slots=True)
@@ -430,29 +429,16 @@ class Run:
         <NA> in nullable Int32 columns. Needs pandas.
         """
         pd = _pandas("jobs_frame")
-        columns = self._core.job_columns()
-        letters = [chr(ord("a") + i) for i in range(len(self.task_set.tasks))]
-        names = [t.name for t in self.task_set.tasks]
-        unique_names = list(dict.fromkeys(names))
-        name_code = [unique_names.index(n) for n in names]
-        import numpy as np
-
-        task_codes = columns["task"]
-        frame = {
-            "task": pd.Categorical.from_codes(task_codes, categories=letters),
-            "name": pd.Categorical.from_codes(np.asarray(name_code, dtype=np.int32)[task_codes]
-                                              if len(task_codes) else task_codes, categories=unique_names),
-        }
-        for key in ("instance", "release", "deadline", "start", "finish", "response", "executed",
-                    "preemptions", "outcome", "lost_at"):
-            values = columns[key]
-            if key == "outcome":
-                frame[key] = pd.Categorical.from_codes(values, categories=["met", "missed", "pending"])
-            elif key in ("start", "finish", "response", "lost_at"):
-                frame[key] = pd.arrays.IntegerArray(values, values < 0)
+        frame = {}
+        for name, kind, values, extra in self._core.job_columns():
+            if kind == "tick":
+                frame[name] = pd.arrays.IntegerArray(values, extra)
+            elif extra is None:
+                frame[name] = values
             else:
-                frame[key] = values
-        return pd.DataFrame(frame)
+                frame[name] = pd.Categorical.from_codes(values, dtype=_category_type(tuple(extra)))
+        # The arrays are the run's own, made for this frame: no copy.
+        return pd.DataFrame(frame, copy=False)
 
     def events_frame(self):
         """The events as a pandas DataFrame: tick, kind, task, instance, deadline. Needs pandas."""
@@ -463,6 +449,15 @@ class Run:
     def __repr__(self) -> str:
         return (f"<tickplan.Run {self.policy} of {self.task_set.name!r}: {self.failures} failures, "
                 f"{self.lost} lost, {self.context_switches} context switches>")
+
+
+@functools.lru_cache(maxsize=64)
+def _category_type(categories: tuple[str, ...]):
+    """The categorical dtype of these categories, made once: checking them
+    costs more than building a column."""
+    import pandas
+
+    return pandas.CategoricalDtype(list(categories))
 
 
 def _pandas(what: str):
@@ -531,23 +526,24 @@ def _built_in_tests() -> list[str]:
     return _BUILT_IN
 
 
-def _field(column: str, text: str, tests: set) -> Any:
-    if column in tests or column == "covers_hyperperiod":
-        return text == "1"
-    if column in ("index", "seed", "n"):
-        return int(text)
-    if column == "point":
-        return float(text)
-    if column == "utilisation":
-        return fractions.Fraction(text)
-    if column == "utilisation_decimal":
-        return float(text)
+def _fraction(text: str) -> fractions.Fraction:
+    return fractions.Fraction(*map(int, text.split("/")))
+
+
+def _column(name: str, texts: list[str], tests: set) -> list:
+    """A column of per-set.csv as Python values: the tests' verdicts and
+    covers_hyperperiod as bools, utilisation as Fractions, the rest as
+    ints, else floats, else as the text."""
+    if name in tests or name == "covers_hyperperiod":
+        return [t == "1" for t in texts]
+    if name == "utilisation":
+        return list(map(_fraction, texts))
     for kind in (int, float):
         try:
-            return kind(text)
+            return list(map(kind, texts))
         except ValueError:
             pass
-    return text
+    return texts
 
 
 def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
@@ -566,10 +562,10 @@ def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
 
     tests: the built-in tests by name (the default: all of them) and
     Python callables f(task_set) -> bool, each a column named after the
-    function. The built-in tests run on threads worker threads (default:
-    one per core) without the interpreter's lock; the Python tests run on
-    this thread, in order, each set once. The rows do not depend on
-    threads. progress(done, total) is called now and then. Ctrl-C stops the
+    function. The built-in tests run on threads threads, this one
+    included (default: one per core), without the interpreter's lock, a
+    block of sets at a time; between blocks the Python tests run on this
+    thread, in order, each set once. The rows do not depend on threads. progress(done, total) is called now and then. Ctrl-C stops the
     sweep promptly with KeyboardInterrupt; an exception raised by a test or
     by progress stops it with that exception.
     """
@@ -616,19 +612,13 @@ def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
     raw = _core.run_sweep(words, point_list, sets, threads, python_tests, TaskSet._of, progress)
 
     test_set = set(built_in)
-    keep = [k for k, c in enumerate(columns) if c not in test_set or c in chosen]
-    names = [columns[k] for k in keep] + python_names
-    rows = []
-    for fields in raw:
-        row = {columns[k]: _field(columns[k], fields[k], test_set) for k in keep}
-        for name, value in zip(python_names, fields[len(columns):]):
-            row[name] = value
-        rows.append(row)
+    values = {c: _column(c, raw[k], test_set) for k, c in enumerate(columns) if c not in test_set or c in chosen}
+    values.update(zip(python_names, raw[len(columns):]))
     try:
         import pandas
     except ImportError:
-        return rows
-    return pandas.DataFrame(rows, columns=names)
+        return [dict(zip(values, row)) for row in zip(*values.values())]
+    return pandas.DataFrame(values)
 
 
 def _checked_test(test: Callable[[TaskSet], bool]) -> Callable[[TaskSet], bool]:

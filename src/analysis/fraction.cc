@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "numtext/decimal.h"
+
 namespace tickplan {
 
 namespace {
@@ -80,16 +82,7 @@ std::string to_string(const fraction& value) {
 }
 
 std::string percent_text(const fraction& value) {
-  mpz_class num = value.value().get_num();
-  const mpz_class& den = value.value().get_den();
-  bool negative = num < 0;
-  if (negative) num = -num;
-  // Tenths of a percent, rounded half up: floor((2000 p + q) / 2q).
-  mpz_class tenths = (2000 * num + den) / (2 * den);
-  mpz_class whole = tenths / 10;
-  mpz_class decimal = tenths % 10;
-  std::string text = whole.get_str(10) + "." + decimal.get_str(10);
-  return negative && tenths != 0 ? "-" + text : text;
+  return decimal_text((value * fraction(100)).value(), 1);
 }
 
 }  // namespace tickplan

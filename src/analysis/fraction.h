@@ -44,7 +44,7 @@ class fraction {
 /// "p/q" in lowest terms, always with the slash: one is "1/1".
 std::string to_string(const fraction& value);
 
-/// The value times 100 with one decimal, a tie rounded away from zero:
+/// The value times 100 with one decimal, exactly, as decimal_text rounds:
 /// 1/16 gives "6.3".
 std::string percent_text(const fraction& value);
 

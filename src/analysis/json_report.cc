@@ -105,6 +105,19 @@ void add_laxity(ordered_json& o, const task_set& set, const laxity_analysis& l,
   o["first_lost"] = failure_object(set, l.first_lost, muf);
 }
 
+// Letter to the recurrence's successive values, the fixed point last (or
+// the last value reached when the search stopped); null for a task whose
+// recurrence has no fixed point, which is never solved.
+ordered_json iterations_object(const task_set& set, const rm_analysis& rm) {
+  ordered_json o = ordered_json::object();
+  for (std::size_t i = 0; i < set.tasks.size(); ++i) {
+    const std::vector<int64_t>& values = rm.iterations[i];
+    o[std::string(1, task_letter(i))] =
+        values.empty() ? ordered_json(nullptr) : ordered_json(values);
+  }
+  return o;
+}
+
 ordered_json rm_object(const task_set& set, const rm_analysis& rm) {
   ordered_json o;
   o["order"] = letter_list(rm.order);
@@ -119,6 +132,7 @@ ordered_json rm_object(const task_set& set, const rm_analysis& rm) {
                                          : ordered_json(nullptr);
   }
   o["response_times"] = std::move(times);
+  o["response_iterations"] = iterations_object(set, rm);
   o["schedulable"] = rm.schedulable;
   o["first_failure"] = nullptr;
   if (rm.first_failure) {

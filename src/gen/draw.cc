@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gen/decimal.h"
 #include "gen/uunifast.h"
+#include "numtext/decimal.h"
 
 namespace tickplan {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <numeric>
 
-#include "gen/decimal.h"
 #include "gen/draw.h"
 #include "gen/max_time.h"
 #include "gen/message.h"
 #include "gen/random.h"
 #include "gen/uunifast.h"
+#include "numtext/decimal.h"
 #include "numtext/numtext.h"
 
 namespace tickplan {

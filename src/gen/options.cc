@@ -6,8 +6,8 @@
 #include "cli/command_line.h"
 #include "cli/numbers.h"
 #include "cli/standard_output.h"
-#include "gen/decimal.h"
 #include "gen/max_time.h"
+#include "numtext/numtext.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {

@@ -8,11 +8,12 @@
 #include "cli/named_file.h"
 #include "cli/numbers.h"
 #include "cli/standard_output.h"
-#include "gen/decimal.h"
 #include "gen/generate.h"
 #include "gen/options.h"
 #include "gen/reach.h"
 #include "gen/writer.h"
+#include "numtext/decimal.h"
+#include "numtext/numtext.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {

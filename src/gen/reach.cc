@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gen/decimal.h"
 #include "gen/draw.h"
 #include "gen/message.h"
+#include "numtext/decimal.h"
+#include "numtext/numtext.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {

@@ -2,6 +2,18 @@
 // where the C++ library has it for floating point, and a path through
 // snprintf and strtod that gives the same bytes where it does not (the
 // WebAssembly build's libc++).
+//
+// The module's number texts round in three ways, each for its readers;
+// they give different bytes for the same number (0.15 to one decimal is
+// "0.1", "0.2", "0.2"), so they stay three:
+//   fixed_text (here): the binary double to nearest, a tie to even, as
+//     to_chars does; the pictures' coordinates and the generator's
+//     shortened target in a set's name.
+//   decimal_text (numtext/decimal.h): an exact fraction, a tie away from
+//     zero; the analysis's percentages, the generator's and the sweep's
+//     utilisations and rates, figures that a paper quotes exactly.
+//   one_decimal (numtext/percent.h): the shortest decimal of a double, a
+//     tie away from zero; tickplan's own percentages, whose bytes are fixed.
 #ifndef TICKPLAN_NUMTEXT_NUMTEXT_H_
 #define TICKPLAN_NUMTEXT_NUMTEXT_H_
 

@@ -1,6 +1,6 @@
 #include "policies/load.h"
 
-#include "report/percent.h"
+#include "numtext/percent.h"
 #include "taskset/output.h"
 #include "taskset/run_state.h"
 

@@ -1,6 +1,6 @@
 #include "report/task_table.h"
 
-#include "report/percent.h"
+#include "numtext/percent.h"
 #include "taskset/output.h"
 #include "taskset/run_state.h"
 

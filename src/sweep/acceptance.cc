@@ -3,7 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "gen/decimal.h"
+#include "numtext/decimal.h"
+#include "numtext/numtext.h"
 
 namespace tickplan {
 

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "cli/text.h"
-#include "gen/decimal.h"
 #include "numtext/numtext.h"
 
 namespace tickplan {

@@ -8,7 +8,7 @@
 #include <new>
 #include <optional>
 
-#include "gen/decimal.h"
+#include "numtext/numtext.h"
 #include "sweep/acceptance.h"
 #include "sweep/digest.h"
 #include "sweep/options.h"

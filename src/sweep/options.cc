@@ -5,8 +5,8 @@
 
 #include "cli/command_line.h"
 #include "cli/numbers.h"
-#include "gen/decimal.h"
 #include "gen/reach.h"
+#include "numtext/numtext.h"
 
 namespace tickplan {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "gen/decimal.h"
+#include "numtext/numtext.h"
 
 namespace tickplan {
 

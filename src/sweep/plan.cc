@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gen/decimal.h"
 #include "gen/random.h"
+#include "numtext/numtext.h"
 
 namespace tickplan {
 

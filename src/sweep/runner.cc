@@ -29,6 +29,7 @@ struct block {
   const std::atomic<bool>* interrupt = nullptr;
   uint64_t first = 0;  ///< position in the shard of the block's first set
   std::vector<set_row> rows;
+  std::vector<task_set> sets;  ///< beside the rows, when the sweep keeps them
   std::atomic<uint64_t> next{0};
   std::atomic<uint64_t> done{0};
   std::atomic<bool> stop{false};
@@ -74,7 +75,8 @@ void work(block& b, const progress_sink* report) {
     uint64_t k = b.next.fetch_add(1);
     if (k >= b.rows.size()) return;
     try {
-      b.rows[k] = make_row(*b.plan, *b.points, b.decide, b.first + k);
+      b.rows[k] = make_row(*b.plan, *b.points, b.decide, b.first + k,
+                           b.sets.empty() ? nullptr : &b.sets[k]);
     } catch (...) {
       std::lock_guard<std::mutex> hold(b.fault_lock);
       if (!b.fault) {
@@ -138,7 +140,15 @@ set_row make_row(const sweep_plan& plan, const std::vector<double>& points,
 bool run_sweep(const sweep_plan& plan, set_decider decide,
                const sweep_control& control, std::FILE* err,
                const row_sink& sink, const progress_sink& progress) {
-  std::vector<double> points = sweep_points(plan);
+  return run_sweep_over(
+      plan, sweep_points(plan), false, decide, control, err,
+      [&](const set_row& row, task_set*) { sink(row); }, progress);
+}
+
+bool run_sweep_over(const sweep_plan& plan, const std::vector<double>& points,
+                    bool keep_sets, set_decider decide,
+                    const sweep_control& control, std::FILE* err,
+                    const made_sink& sink, const progress_sink& progress) {
   uint64_t count = shard_sets(plan, points.size());
   unsigned threads = std::max(1u, control.threads);
   bool told = false;
@@ -150,6 +160,7 @@ bool run_sweep(const sweep_plan& plan, set_decider decide,
     b.interrupt = control.stop;
     b.first = first;
     b.rows.resize(std::min<uint64_t>(SETS_PER_THREAD * threads, count - first));
+    if (keep_sets) b.sets.resize(b.rows.size());
     std::vector<std::thread> helpers;
     unsigned wanted = static_cast<unsigned>(
         std::min<uint64_t>(threads - 1, b.rows.size() - 1));
@@ -172,7 +183,8 @@ bool run_sweep(const sweep_plan& plan, set_decider decide,
     while (whole < b.rows.size() && whole < b.next.load() &&
            b.rows[whole].index != 0)
       ++whole;
-    for (uint64_t k = 0; k < whole; ++k) sink(b.rows[k]);
+    for (uint64_t k = 0; k < whole; ++k)
+      sink(b.rows[k], keep_sets ? &b.sets[k] : nullptr);
     first += whole;
     if (whole < b.rows.size()) return false;
     if (progress) progress(first);

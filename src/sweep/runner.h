@@ -29,7 +29,14 @@ struct set_row {
 /// Takes the rows in order of their global index.
 using row_sink = std::function<void(const set_row& row)>;
 
-/// Hears how many sets are done; called on the calling thread only.
+/// Takes the rows in order of their global index, each with the set it
+/// was made from when the sweep keeps them (null otherwise), which it may
+/// move from.
+using made_sink = std::function<void(const set_row& row, task_set* set)>;
+
+/// Hears how many sets are done; called on the calling thread only, while
+/// other threads work, so it must not throw (to end the sweep, it sets the
+/// control's `stop`).
 using progress_sink = std::function<void(uint64_t done)>;
 
 /// How a sweep runs: none of it changes what the rows are.
@@ -68,6 +75,16 @@ set_row make_row(const sweep_plan& plan, const std::vector<double>& points,
 bool run_sweep(const sweep_plan& plan, set_decider decide,
                const sweep_control& control, std::FILE* err,
                const row_sink& sink, const progress_sink& progress = {});
+
+/// run_sweep over the utilisations `points` (a row's is points[row.point])
+/// rather than the plan's from, to and step, each row handed to `sink`
+/// with its set when `keep_sets`. The sink runs on the calling thread
+/// between blocks, when no other thread works; what it throws ends the
+/// sweep and comes out here.
+bool run_sweep_over(const sweep_plan& plan, const std::vector<double>& points,
+                    bool keep_sets, set_decider decide,
+                    const sweep_control& control, std::FILE* err,
+                    const made_sink& sink, const progress_sink& progress = {});
 
 }  // namespace tickplan
 

@@ -2,7 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "driver/simulate.h"
-#include "gen/decimal.h"
+#include "numtext/decimal.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {

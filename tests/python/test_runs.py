@@ -1,6 +1,9 @@
 """Runs: the MUF question, events against the report, frames against the
 jobs, the picture's window, and what needs pandas."""
 
+import ast
+import dataclasses
+import pathlib
 import sys
 
 import pytest
@@ -83,3 +86,12 @@ def test_help_reads_as_a_manual():
     for thing in (tickplan, tickplan.TaskSet, tickplan.TaskSet.simulate, tickplan.Run.report, tickplan.Run.svg,
                   tickplan.read, tickplan.parse, tickplan.generate, tickplan.sweep, tickplan.Job, tickplan.TaskSetError):
         assert thing.__doc__ and len(thing.__doc__) > 40, thing
+
+
+def test_the_stub_lists_the_job_fields_of_the_core():
+    stub = ast.parse(pathlib.Path(tickplan.__file__).with_name("__init__.pyi").read_text())
+    job = next(node for node in stub.body if isinstance(node, ast.ClassDef) and node.name == "Job")
+    declared = [(a.target.id, ast.unparse(a.annotation)) for a in job.body if isinstance(a, ast.AnnAssign)]
+    made = [(f.name, getattr(f.type, "__name__", str(f.type))) for f in dataclasses.fields(tickplan.Job)]
+    assert declared == made
+    assert tickplan.Job.__module__ == "tickplan" and dataclasses.is_dataclass(tickplan.Job)

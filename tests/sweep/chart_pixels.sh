@@ -1,20 +1,14 @@
 #!/usr/bin/env bash
 # Renders a sweep's acceptance.svg in headless Chromium and checks its
 # pixels: the picture has its size, a white background, and the colour of
-# every curve it draws shows. Chromium is found on PATH or in
-# TICKPLAN_CHROMIUM; without it the test exits 77 (skipped), or fails when
-# TICKPLAN_REQUIRE_BROWSER is set (as .ci/run does).
+# every curve it draws shows. Chromium is started by the tests' one
+# launcher, tests/support/headless_chromium.py: without a browser the test
+# exits 77 (skipped), or fails when TICKPLAN_REQUIRE_BROWSER is set (as
+# .ci/run does).
 set -euo pipefail
 sweep=$(realpath "$1")
-browser=${TICKPLAN_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
-if [ -z "$browser" ]; then
-  if [ -n "${TICKPLAN_REQUIRE_BROWSER:-}" ]; then
-    echo "no chromium on PATH (or in TICKPLAN_CHROMIUM), and TICKPLAN_REQUIRE_BROWSER is set"
-    exit 1
-  fi
-  echo "SKIPPED: no chromium on PATH (or in TICKPLAN_CHROMIUM); acceptance.svg was not checked in a browser"
-  exit 77
-fi
+chromium=(python3 "$(dirname "$0")/../support/headless_chromium.py")
+"${chromium[@]}" --check "acceptance.svg was not checked in a browser" || exit $?
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$sweep" -n 3 --from 0.4 --to 1.4 --step 0.2 --sets 20 --seed 3 --threads 2 --out "$work/out"
@@ -52,11 +46,8 @@ img.src = "data:image/svg+xml;base64,$svg64";
 </script></body></html>
 HTML
 
-flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
-       --disable-component-update --disable-sync --user-data-dir="$work/profile"
-       --virtual-time-budget=10000 --dump-dom)
-[ "$(id -u)" = 0 ] && flags+=(--no-sandbox)
-title=$("$browser" "${flags[@]}" "file://$work/page.html" 2>/dev/null | sed -n 's:.*<title>\(.*\)</title>.*:\1:p')
+dom=$("${chromium[@]}" "file://$work/page.html" --virtual-time-budget=10000 --dump-dom)
+title=$(sed -n 's:.*<title>\(.*\)</title>.*:\1:p' <<< "$dom")
 echo "rendered: $title"
 [[ $title =~ ^size\ 900x520\ white\ 0\.([0-9]+)\ colours\ ([0-9,]+)$ ]] || { echo "unexpected: $title"; exit 1; }
 white=${BASH_REMATCH[1]}

@@ -14,7 +14,7 @@
 #include "../support/harness.h"
 #include "analysis/analysis.h"
 #include "driver/simulate.h"
-#include "gen/decimal.h"
+#include "numtext/numtext.h"
 #include "sweep/acceptance.h"
 #include "sweep/chart.h"
 #include "sweep/per_set.h"
@@ -76,6 +76,38 @@ TEST(SweepRunnerTest, RowsComeInOneOrderWhateverTheThreads) {
   ASSERT_EQ(one.size(), 5u * 700);
   for (unsigned threads : {2u, 7u, 16u})
     EXPECT_EQ(row_lines(plan, stand_in, threads), one) << threads << " threads";
+}
+
+// The set's name, MAXTIME and each task's period and execution time.
+std::string set_summary(const task_set& set) {
+  std::string text = set.name + " " + std::to_string(set.max_time);
+  for (const task_spec& t : set.tasks)
+    text += " " + std::to_string(t.period) + "/" + std::to_string(t.exec_time);
+  return text;
+}
+
+// Over points given in any order, the rows and the sets kept with them
+// are the same on any number of threads, each set the one its row's
+// options make alone.
+TEST(SweepRunnerTest, SetsKeptOverGivenPointsAreTheRowsOwn) {
+  sweep_plan plan = small_plan(5, 0.1, 0.1, 0.1, 300);
+  std::vector<double> points = {0.9, 0.3, 0.65};
+  auto made = [&](unsigned threads) {
+    std::vector<std::string> lines;
+    run_sweep_over(
+        plan, points, true, stand_in, {.threads = threads}, stderr,
+        [&](const set_row& row, task_set* set) {
+          EXPECT_EQ(row.utilisation, points[row.point]);
+          gen_outcome alone = generate_set(
+              sweep_set_options(plan, row.utilisation, row.point, row.index));
+          EXPECT_EQ(set_summary(*set), set_summary(alone.made.set));
+          lines.push_back(row_line(row) + " " + set_summary(*set));
+        });
+    return lines;
+  };
+  std::vector<std::string> one = made(1);
+  ASSERT_EQ(one.size(), 3u * 300);
+  EXPECT_EQ(made(6), one);
 }
 
 // The shards of 3 together hold every set once, each in its place.

@@ -10,15 +10,15 @@ sets TICKPLAN_REQUIRE_BROWSER (as .ci/run does)."""
 
 import json
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import xml.etree.ElementTree as ET
 import zlib
 
-SKIPPED = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import headless_chromium  # noqa: E402
+
 SVG = "{http://www.w3.org/2000/svg}"
 # The palette the picture promises: Okabe-Ito, in file order of the tasks.
 TASK_COLOURS = ["#56b4e9", "#e69f00", "#009e73", "#f0e442", "#0072b2", "#cc79a7"]
@@ -79,30 +79,9 @@ def read_png(path):
     return width, height, rows
 
 
-def find_chromium():
-    setting = os.environ.get("TICKPLAN_CHROMIUM")
-    if setting:
-        return setting if shutil.which(setting) else None
-    for name in ("chromium", "chromium-browser"):
-        found = shutil.which(name)
-        if found:
-            return found
-    return None
-
-
 def screenshot(chromium, svg_path, png_path, width, height):
-    profile = tempfile.mkdtemp(prefix="tickplan-chromium-")
-    try:
-        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 f"--user-data-dir={profile}", "--hide-scrollbars", "--force-device-scale-factor=1",
-                 f"--window-size={width},{height}", f"--screenshot={png_path}"]
-        if os.geteuid() == 0:
-            flags.append("--no-sandbox")
-        subprocess.run([chromium, *flags, "file://" + os.path.abspath(svg_path)], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-    finally:
-        shutil.rmtree(profile, ignore_errors=True)
+    headless_chromium.run(chromium, "file://" + os.path.abspath(svg_path), f"--screenshot={png_path}",
+                          width=width, height=height, timeout=120)
 
 
 def near(pixel, colour, tolerance=3):
@@ -111,13 +90,7 @@ def near(pixel, colour, tolerance=3):
 
 def main():
     trace, policy, task_set, work = sys.argv[1:5]
-    chromium = find_chromium()
-    if chromium is None and os.environ.get("TICKPLAN_REQUIRE_BROWSER"):
-        print("no chromium on PATH (or in TICKPLAN_CHROMIUM), and TICKPLAN_REQUIRE_BROWSER is set")
-        return 1
-    if chromium is None:
-        print("SKIPPED: no chromium on PATH (or in TICKPLAN_CHROMIUM); the picture was not checked in a browser")
-        return SKIPPED
+    chromium = headless_chromium.chromium_or_exit("the picture was not checked in a browser")
     os.makedirs(work, exist_ok=True)
     svg_path = os.path.join(work, "run.svg")
     png_path = os.path.join(work, "run.png")

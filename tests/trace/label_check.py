@@ -16,12 +16,12 @@ import re
 import shlex
 import subprocess
 import sys
-import tempfile
-import shutil
 
-from browser_check import LANE_BACKGROUND, find_chromium, near, read_png
+from browser_check import near, read_png
 
-SKIPPED = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import headless_chromium  # noqa: E402
+
 NARROW = 1000
 
 # Runs in the page: every text's box against every other text's box and
@@ -93,25 +93,6 @@ MEASURE = r"""
 """
 
 
-def chromium_flags(profile, width, height):
-    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             f"--user-data-dir={profile}", "--hide-scrollbars", "--force-device-scale-factor=1",
-             f"--window-size={width},{height}"]
-    if os.geteuid() == 0:
-        flags.append("--no-sandbox")
-    return flags
-
-
-def run_chromium(chromium, flags, url):
-    profile = tempfile.mkdtemp(prefix="tickplan-chromium-")
-    try:
-        return subprocess.run([chromium, *chromium_flags(profile, *flags[:2]), *flags[2:], url], check=True,
-                              capture_output=True, text=True, timeout=180).stdout
-    finally:
-        shutil.rmtree(profile, ignore_errors=True)
-
-
 def overlaps(chromium, svg_paths, work):
     """The measuring script's report for each picture, from one page that
     holds them all."""
@@ -123,7 +104,7 @@ def overlaps(chromium, svg_paths, work):
     page = os.path.join(work, "measure.html")
     with open(page, "w", encoding="utf-8") as f:
         f.write("<!DOCTYPE html><html><body style=\"margin:0\">" + "".join(parts) + "</body></html>")
-    dom = run_chromium(chromium, [1600, 900, "--dump-dom"], "file://" + os.path.abspath(page))
+    dom = headless_chromium.run(chromium, "file://" + os.path.abspath(page), "--dump-dom", width=1600, height=900)
     found = [html.unescape(m) for m in re.findall(r'<pre id="result">(.*?)</pre>', dom, re.S)]
     return found + ["no result from the page"] * (len(svg_paths) - len(found))
 
@@ -152,7 +133,7 @@ def shown_whole(chromium, svg_paths, work):
     with open(page, "w", encoding="utf-8") as f:
         f.write("<!DOCTYPE html><html><body style=\"margin:0\">" + "".join(frames) + "</body></html>")
     png = os.path.join(work, "narrow.png")
-    run_chromium(chromium, [NARROW, top, f"--screenshot={png}"], "file://" + os.path.abspath(page))
+    headless_chromium.run(chromium, "file://" + os.path.abspath(page), f"--screenshot={png}", width=NARROW, height=top)
     _, _, rows = read_png(png)
     faults = []
     for frame_top, frame_height, width, height in tops:
@@ -168,13 +149,7 @@ def shown_whole(chromium, svg_paths, work):
 
 def main():
     trace, work = sys.argv[1:3]
-    chromium = find_chromium()
-    if chromium is None and os.environ.get("TICKPLAN_REQUIRE_BROWSER"):
-        print("no chromium on PATH (or in TICKPLAN_CHROMIUM), and TICKPLAN_REQUIRE_BROWSER is set")
-        return 1
-    if chromium is None:
-        print("SKIPPED: no chromium on PATH (or in TICKPLAN_CHROMIUM); the pictures were not checked")
-        return SKIPPED
+    chromium = headless_chromium.chromium_or_exit("the pictures were not checked")
     os.makedirs(work, exist_ok=True)
     cases = sys.argv[3:]
     paths = []

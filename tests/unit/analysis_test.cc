@@ -270,6 +270,8 @@ TEST(Fraction, TextAndPercent) {
   EXPECT_EQ(percent_text(fraction(3, 2000)), "0.2");
   EXPECT_EQ(percent_text(fraction(1, 32767)), "0.0");
   EXPECT_EQ(percent_text(fraction(1)), "100.0");
+  EXPECT_EQ(percent_text(fraction(-1, 16)), "-6.3");
+  EXPECT_EQ(percent_text(fraction(-1, 3000)), "0.0");
   EXPECT_LT(fraction(1, 3), fraction(34, 100));
   EXPECT_EQ(fraction(2, 4), fraction(1, 2));
 }

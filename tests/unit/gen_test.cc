@@ -10,7 +10,6 @@
 
 #include "../support/harness.h"
 #include "driver/simulate.h"
-#include "gen/decimal.h"
 #include "gen/generate.h"
 #include "gen/max_time.h"
 #include "gen/program.h"
@@ -18,6 +17,7 @@
 #include "gen/reach.h"
 #include "gen/uunifast.h"
 #include "gen/writer.h"
+#include "numtext/decimal.h"
 #include "taskset/fail.h"
 #include "taskset/loader.h"
 
@@ -229,8 +229,8 @@ TEST(GenSetTest, NameStaysWithinFiftyCharactersForTheLongestInputs) {
   EXPECT_EQ(set.name, "n24 U0.00012 u0.0007 s18446744073709551615 #999999");
 }
 
-// The program's batch: --index K alone remakes file K of a --count batch,
-// byte for byte.
+// Runs tickplan-gen in this process; returns its status, and its standard
+// output in `out_text`.
 int run_gen(const std::vector<std::string>& args, std::string& out_text) {
   testing::captured_program run =
       testing::run_capturing("tickplan-gen", args, SIZE_MAX, gen_program);
@@ -238,50 +238,69 @@ int run_gen(const std::vector<std::string>& args, std::string& out_text) {
   return run.status;
 }
 
-TEST(GenProgramTest, IndexAloneRemakesOneFileOfABatch) {
-  std::string dir = temp_path("batch");
-  std::string out;
-  ASSERT_EQ(run_gen({"-n", "5", "-u", "0.9", "--seed", "9", "--count", "12",
-                     "--out", dir},
-                    out),
-            0);
-  EXPECT_TRUE(std::filesystem::exists(dir + "/set-0001.tp"));
-  ASSERT_EQ(
-      run_gen({"-n", "5", "-u", "0.9", "--seed", "9", "--index", "11"}, out),
-      0);
-  EXPECT_EQ(out, testing::read_file(dir + "/set-0011.tp"));
-  EXPECT_NE(out, testing::read_file(dir + "/set-0010.tp"));
-  std::filesystem::remove_all(dir);
+// File K of a batch in `dir`: set-0001.tp, set-0002.tp, ...
+std::string batch_file(const std::string& dir, uint64_t index) {
+  std::string digits = std::to_string(index);
+  return dir + "/set-" + std::string(4 - digits.size(), '0') + digits + ".tp";
 }
 
-// Sets that needed redraws are remade alone just the same: the redraws
-// come from the set's own stream, not from the batch's.
-TEST(GenProgramTest, ARedrawnSetIsRemadeAloneByteForByte) {
-  std::string dir = temp_path("redrawn");
-  const std::vector<std::string> shape = {
-      "-n", "8", "-u", "0.05", "--periods", "10:1000", "--seed", "4"};
-  std::string out;
-  std::vector<std::string> batch = shape;
-  batch.insert(batch.end(), {"--count", "6", "--out", dir});
-  ASSERT_EQ(run_gen(batch, out), 0);
-  gen_options o;
-  o.n = 8;
-  o.utilisation = 0.05;
-  o.periods = {10, 1000};
-  o.seed = 4;
-  uint64_t redrawn = 0;
-  for (uint64_t index = 1; index <= 6; ++index) {
-    o.index = index;
-    redrawn += generate_set(o).made.redrawn;
-    std::vector<std::string> alone = shape;
-    alone.insert(alone.end(), {"--index", std::to_string(index)});
-    ASSERT_EQ(run_gen(alone, out), 0);
-    EXPECT_EQ(out, testing::read_file(dir + "/set-000" + std::to_string(index) +
-                                      ".tp"))
-        << index;
+// The program's batch: --index K alone remakes file K of a --count batch,
+// byte for byte. Sets that needed redraws are remade alone just the same:
+// the redraws come from the set's own stream, not from the batch's.
+TEST(GenProgramTest, IndexAloneRemakesOneFileOfABatch) {
+  struct batch_case {
+    std::vector<std::string> shape;  ///< every option but the batch's
+    int n;                           ///< the same shape, for generate_set
+    double utilisation;
+    uint64_t seed;
+    period_range periods;
+    uint64_t count;
+    std::vector<uint64_t> indices;  ///< the files remade alone
+    uint64_t least_redrawn;         ///< over those sets
+  };
+  const batch_case cases[] = {
+      {{"-n", "5", "-u", "0.9", "--seed", "9"}, 5, 0.9, 9, {}, 12, {11}, 0},
+      {{"-n", "8", "-u", "0.05", "--periods", "10:1000", "--seed", "4"},
+       8,
+       0.05,
+       4,
+       {10, 1000},
+       6,
+       {1, 2, 3, 4, 5, 6},
+       7},
+  };
+  for (const batch_case& c : cases) {
+    std::string dir = temp_path("batch");
+    std::string line;
+    for (const std::string& a : c.shape) line += a + " ";
+    SCOPED_TRACE(line);
+    std::string out;
+    std::vector<std::string> batch = c.shape;
+    batch.insert(batch.end(),
+                 {"--count", std::to_string(c.count), "--out", dir});
+    ASSERT_EQ(run_gen(batch, out), 0);
+    EXPECT_TRUE(std::filesystem::exists(batch_file(dir, 1)));
+    EXPECT_TRUE(std::filesystem::exists(batch_file(dir, c.count)));
+    gen_options o;
+    o.n = c.n;
+    o.utilisation = c.utilisation;
+    o.seed = c.seed;
+    o.periods = c.periods;
+    uint64_t redrawn = 0;
+    for (uint64_t index : c.indices) {
+      o.index = index;
+      redrawn += generate_set(o).made.redrawn;
+      std::vector<std::string> alone = c.shape;
+      alone.insert(alone.end(), {"--index", std::to_string(index)});
+      ASSERT_EQ(run_gen(alone, out), 0);
+      EXPECT_EQ(out, testing::read_file(batch_file(dir, index))) << index;
+      EXPECT_NE(out,
+                testing::read_file(batch_file(dir, index == 1 ? 2 : index - 1)))
+          << index;
+    }
+    EXPECT_GE(redrawn, c.least_redrawn);
+    std::filesystem::remove_all(dir);
   }
-  EXPECT_GT(redrawn, 6u);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(GenProgramTest, BadValuesEndWithStatusTwo) {
@@ -407,14 +426,6 @@ TEST(GenToleranceTest, EverySetLiesWithinTheToleranceOfItsPoint) {
     EXPECT_LT(redrawn, 60u * 1000)
         << "more redraws than the check up front allows";
   }
-}
-
-TEST(GenToleranceTest, DecimalValueIsTheNumberAsWritten) {
-  EXPECT_EQ(decimal_value(0.15), mpq_class(3, 20));
-  EXPECT_EQ(decimal_value(0.005), mpq_class(1, 200));
-  EXPECT_EQ(decimal_value(12), mpq_class(12));
-  EXPECT_EQ(decimal_value(1e-7), mpq_class(1, 10000000));
-  EXPECT_EQ(decimal_value(2.5e10), mpq_class(25000000000));
 }
 
 // Points out of reach are refused with the least and the greatest

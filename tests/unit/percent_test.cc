@@ -1,4 +1,4 @@
-#include "report/percent.h"
+#include "numtext/percent.h"
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,8 @@ const POLICIES = ['r', 'e', 'l', 'm'];
 // Waits are long: on a machine busy with other builds a page may take a
 // while; only the drawing's speed is measured, against the frame interval.
 const WAIT = 180000;
+// The browser's profile and the test's files, removed at the end.
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-page-test-'));
 
 // What a program writes on standard output, run in the file's folder.
 function programOutput(program, args, dir, input) {
@@ -75,6 +77,31 @@ function asTraceJson(shown) {
   return { set: d.set, policy: d.policy, max_time: d.max_time, context_switches: d.context_switches, tasks, timeline: shown.timeline, jobs, events };
 }
 
+// The iterations column of tickplan-analyze's response-time table, by task.
+function textIterations(report) {
+  const lines = report.split('\n');
+  const head = lines.findIndex((l) => /^    task +period +response +slack +iterations$/.test(l));
+  const at = lines[head].indexOf('iterations');
+  const rows = {};
+  for (let i = head + 1; /^    [a-x] /.test(lines[i]); i++) rows[lines[i][4]] = lines[i].slice(at);
+  return rows;
+}
+
+// The numbers, elisions and words of a list of iterations, whichever way
+// it is written.
+function iterationTokens(text) {
+  return text.replace(/\.\.\./g, '…').match(/\d+|…|[a-z]+/g);
+}
+
+// The page's response times by task: the whole line, and its iterations.
+async function shownIterations(tab) {
+  return tab.$$eval('#analysis ul.responses li', (items) => items.map((li) => {
+    const text = li.textContent;
+    const steps = /\(iterations (.*)\)$/.exec(text);
+    return { task: li.dataset.task, text, steps: steps ? steps[1] : text.slice(1 + li.dataset.task.length) };
+  }));
+}
+
 let failures = 0;
 async function check(name, body, tab) {
   try {
@@ -87,10 +114,13 @@ async function check(name, body, tab) {
   }
 }
 
+// Chromium with the flags of every test's browser (tests/support), and
+// tabs in the background kept running at full speed.
 async function launch() {
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--disable-background-timer-throttling',
-    '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows', '--user-data-dir=' + fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-chromium-'))];
+  const shared = fs.readFileSync(path.join(sourceDir, 'tests', 'support', 'chromium.flags'), 'utf8')
+    .split('\n').map((l) => l.trim()).filter((l) => l && !l.startsWith('#'));
+  const args = [...shared, '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows', '--user-data-dir=' + fs.mkdtempSync(path.join(scratch, 'chromium-'))];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: process.env.TICKPLAN_CHROMIUM || '/usr/bin/chromium', headless: true, args, timeout: WAIT, protocolTimeout: WAIT });
 }
@@ -217,6 +247,13 @@ async function main() {
         await openExample(tab, 'overload.tp');
         await tab.waitForFunction(
             () => window.tickplanPage.page.analysis, {timeout: WAIT});
+        const responses = await shownIterations(tab);
+        assert.deepEqual(responses.map((r) => r.text), [
+          'Ra = 2 (iterations 2)',
+          'Rb = 5 (iterations 5)',
+          'Rc = 10 (iterations 8, 10)',
+          'Rd = 108, past the period 20 (iterations 12, 19, 24, 29, 34, 39, …, 108 (22 values))',
+        ]);
         const failure = await tab.evaluate(
             () => window.tickplanPage.page.analysis.llf.first_failure);
         const buttons = await tab.$$('#analysis tbody button');
@@ -238,29 +275,74 @@ async function main() {
             new RegExp(
                 'task ' + failure.jobs[0].task + ' .*instance ' +
                 failure.jobs[0].instance + ':'));
+        // The response times' iterations as the text report gives them:
+        // the examples, a recurrence long enough to be cut short, and a
+        // task whose recurrence is unbounded.
+        const cases = path.join(sourceDir, 'tests', 'analyze', 'cases');
+        const sets = examples.map((e) => path.join(examplesDir, e)).concat(
+            ['text_long_recurrence_elided', 'text_two_tasks_fail_at_the_same_tick'].map(
+                (c) => path.join(cases, c, 'set.tp')));
+        for (const file of sets) {
+          const before = await tab.evaluate(() => window.tickplanPage.page.analysesDone);
+          await setEditorText(tab, fs.readFileSync(file, 'utf8'));
+          await tab.waitForFunction((n) => window.tickplanPage.page.analysesDone > n, { timeout: WAIT }, before);
+          const expected = textIterations(programOutput('tickplan-analyze', [path.basename(file)], path.dirname(file)).toString());
+          const shown = await shownIterations(tab);
+          assert.deepEqual(shown.map((r) => r.task).sort(), Object.keys(expected).sort(), file);
+          for (const r of shown) assert.deepEqual(iterationTokens(r.steps), iterationTokens(expected[r.task]), file + ': ' + r.text);
+        }
+        await openExample(tab, 'example.tp');  // the edited text goes
       },
       tab);
 
-  await check('downloads are tickplan-trace\'s and tickplan\'s bytes', async () => {
-    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-downloads-'));
+  await check('downloads are tickplan-trace\'s and tickplan\'s bytes for every example under every policy', async () => {
+    const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
     const session = await tab.createCDPSession();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-    const file = path.join(examplesDir, 'muf_question.tp');
-    await openExample(tab, 'muf_question.tp');
-    await reportText(tab, 'm');
-    const wanted = {
-      'muf_question-m.svg': traceOutput(['-m'], file),
-      'muf_question-m.csv': traceOutput(['-m', '--format', 'csv'], file),
-      'muf_question-m.json': traceOutput(['-m', '--format', 'json'], file),
-      'muf_question-m.txt': tickplanReport('m', file),
-      'muf_question.tp': fs.readFileSync(file),
+    // Clicks each button and takes its file as it arrives (and removes
+    // it, so that the next download of the same name keeps its name).
+    const expectDownloads = async (buttons, wanted) => {
+      for (const [at, [name, bytes]] of Object.entries(wanted).entries()) {
+        await tab.click(buttons[at]);
+        const target = path.join(downloads, name);
+        for (let i = 0; i < 300 && !fs.existsSync(target); i++) await new Promise((r) => setTimeout(r, 100));
+        assert.ok(fs.existsSync(target), name + ' was not downloaded; the folder holds ' + fs.readdirSync(downloads).join(', '));
+        assert.ok(fs.readFileSync(target).equals(bytes), name + ' differs');
+        fs.rmSync(target);
+      }
     };
-    for (const button of ['#download-svg', '#download-csv', '#download-json', '#download-report', '#save-file']) await tab.click(button);
-    for (const [name, bytes] of Object.entries(wanted)) {
-      const target = path.join(downloads, name);
-      for (let i = 0; i < 100 && !fs.existsSync(target); i++) await new Promise((r) => setTimeout(r, 100));
-      assert.ok(fs.readFileSync(target).equals(bytes), name + ' differs');
+    for (const example of examples) {
+      const file = path.join(examplesDir, example);
+      const base = example.replace(/\.tp$/, '');
+      await openExample(tab, example);
+      await expectDownloads(['#save-file'], { [example]: fs.readFileSync(file) });
+      for (const policy of POLICIES) {
+        await reportText(tab, policy);
+        await expectDownloads(['#download-svg', '#download-csv', '#download-json', '#download-report'], {
+          [base + '-' + policy + '.svg']: traceOutput(['-' + policy], file),
+          [base + '-' + policy + '.csv']: traceOutput(['-' + policy, '--format', 'csv'], file),
+          [base + '-' + policy + '.json']: traceOutput(['-' + policy, '--format', 'json'], file),
+          [base + '-' + policy + '.txt']: tickplanReport(policy, file),
+        });
+      }
     }
+
+    // A report longer than the panel: its beginning shown, the whole in
+    // the download.
+    const longer = fs.readFileSync(path.join(examplesDir, 'overload.tp'), 'utf8').replace(/MAXTIME: \d+/, 'MAXTIME: 12000');
+    const file = path.join(fs.mkdtempSync(path.join(scratch, 'long-')), 'overload.tp');
+    fs.writeFileSync(file, longer);
+    await openExample(tab, 'overload.tp');
+    const before = await runsDone(tab);
+    await setEditorText(tab, longer);
+    await nextRun(tab, before);
+    const whole = tickplanReport('l', file);
+    const lines = whole.toString().split('\n');
+    assert.ok(lines.length > 2001, 'the report is longer than the panel: ' + lines.length + ' lines');
+    assert.equal(await reportText(tab, 'l'), lines.slice(0, 2000).join('\n') + '\n');
+    assert.match(await tab.$eval('#report-note', (e) => e.textContent), /^The first 2000 of \d+ lines; the download holds the whole report\.$/);
+    await expectDownloads(['#download-report'], { 'overload-l.txt': whole });
+    await openExample(tab, 'example.tp');  // the edited text goes
   }, tab);
 
   await check('a refused file shows the reader\'s message and marks its line; nothing runs', async () => {
@@ -268,7 +350,7 @@ async function main() {
     const lines = fs.readFileSync(file, 'utf8').split('\n');
     const bad = lines.findIndex((l) => l.startsWith('Control loop'));
     lines[bad] = 'Control loop, high, 20, 25.';
-    const broken = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-bad-')), 'example.tp');
+    const broken = path.join(fs.mkdtempSync(path.join(scratch, 'bad-')), 'example.tp');
     fs.writeFileSync(broken, lines.join('\n'));
     await openExample(tab, 'example.tp');
     const refusals = await tab.evaluate(() => window.tickplanPage.page.refusalsDone);
@@ -505,6 +587,7 @@ async function main() {
   const size = fs.statSync(pageFile).size;
   console.log('     the page with its engine: ' + size + ' bytes');
   await browser.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
   process.exit(failures === 0 ? 0 : 1);
 }
 

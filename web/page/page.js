@@ -45,6 +45,7 @@ const page = {
   drawPending: false,
   runsDone: 0, // runs shown so far, for tests that wait for the next
   refusalsDone: 0,
+  analysesDone: 0, // analyses shown so far, likewise
 };
 // The page's state and layout, for its tests in the browser.
 window.tickplanPage = { page, layout: { left: LEFT, right: RIGHT, laneHeight: LANE_HEIGHT, laneGap: LANE_GAP, pad: CHART_PAD, boxInset: BOX_INSET } };
@@ -273,6 +274,7 @@ async function showAnalysis(mine) {
   if (mine !== runNumber) return;
   if (answer.refused) {
     $('analysis').textContent = answer.refused.message;
+    page.analysesDone++;
     return;
   }
   page.analysisText = answer.analysis;
@@ -304,8 +306,10 @@ async function showAnalysis(mine) {
              '') +
         (verdict.decided_by ? ', decided by the ' + verdict.decided_by : '');
     const times = document.createElement('td');
-    times.textContent =
-        verdict.response_times ? responseText(verdict.response_times) : '—';
+    if (verdict.response_times)
+      times.append(responseList(a));
+    else
+      times.textContent = '—';
     const failure = document.createElement('td');
     if (verdict.first_failure) {
       const button = document.createElement('button');
@@ -327,20 +331,47 @@ async function showAnalysis(mine) {
   }
   table.append(body);
   box.append(table);
+  page.analysesDone++;
 }
 
-// A task's response time, and the iterations that found it when the
-// analysis gives them.
-function responseText(times) {
-  return Object.entries(times)
-      .map(([task, value]) => {
-        if (value === null || typeof value !== 'object')
-          return task + ': ' + (value === null ? '—' : value);
-        const parts = Object.entries(value).map(
-            ([k, v]) => k + ' ' + (Array.isArray(v) ? v.join(' → ') : v));
-        return task + ': ' + parts.join(', ');
-      })
-      .join('; ');
+// Each task's response time under Rate Monotonic, highest priority first,
+// with the recurrence's iterations as tickplan-analyze's text gives them.
+function responseList(a) {
+  const list = document.createElement('ul');
+  list.className = 'responses';
+  list.setAttribute('aria-label', 'Response times, highest priority first');
+  for (const letter of a.rm.order) {
+    const task = a.tasks.find((t) => t.letter === letter);
+    const value = a.rm.response_times[letter];
+    const steps = a.rm.response_iterations[letter];
+    const item = document.createElement('li');
+    item.dataset.task = letter;
+    const sub = document.createElement('sub');
+    sub.textContent = letter;
+    item.append('R', sub);
+    let text;
+    if (!steps) {
+      text = ' unbounded: the tasks before it use the whole processor';
+    } else if (value === null) {
+      text = ' past ' + task.period + ' (iterations ' + iterationsText(steps) +
+          ', stopped after ' + (steps.length - 1) + ' steps)';
+    } else {
+      text = ' = ' + value +
+          (value > task.period ? ', past the period ' + task.period : '') +
+          ' (iterations ' + iterationsText(steps) + ')';
+    }
+    item.append(text);
+    list.append(item);
+  }
+  return list;
+}
+
+// The recurrence's values, the middle left out when there are many, as in
+// tickplan-analyze's text.
+function iterationsText(values) {
+  if (values.length <= 8) return values.join(', ');
+  return values.slice(0, 6).join(', ') + ', …, ' + values[values.length - 1] +
+      ' (' + values.length + ' values)';
 }
 
 // Moves the charts to the failure's tick and selects its first job.

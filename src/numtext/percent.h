@@ -1,6 +1,7 @@
-// Percentages with one decimal, rounded half up.
-#ifndef TICKPLAN_REPORT_PERCENT_H_
-#define TICKPLAN_REPORT_PERCENT_H_
+// tickplan's percentages with one decimal: the shortest decimal text of a
+// double, rounded half up.
+#ifndef TICKPLAN_NUMTEXT_PERCENT_H_
+#define TICKPLAN_NUMTEXT_PERCENT_H_
 
 #include <string>
 
@@ -17,4 +18,4 @@ std::string one_decimal_field(double value);
 
 }  // namespace tickplan
 
-#endif  // TICKPLAN_REPORT_PERCENT_H_
+#endif  // TICKPLAN_NUMTEXT_PERCENT_H_

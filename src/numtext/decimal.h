@@ -1,17 +1,16 @@
 // Decimal texts of exact values, rounded by integer arithmetic alone.
-#ifndef TICKPLAN_GEN_DECIMAL_H_
-#define TICKPLAN_GEN_DECIMAL_H_
+#ifndef TICKPLAN_NUMTEXT_DECIMAL_H_
+#define TICKPLAN_NUMTEXT_DECIMAL_H_
 
 #include <gmpxx.h>
 
 #include <cstdint>
 #include <string>
 
-#include "numtext/numtext.h"
-
 namespace tickplan {
 
-/// A non-negative exact value with `places` decimals, a tie rounded up.
+/// The exact value with `places` decimals, a tie rounded away from zero
+/// (up, for a value >= 0); a value that rounds to zero has no minus sign.
 std::string decimal_text(const mpq_class& value, int places);
 
 /// `part` / `whole` with `places` decimals, a tie rounded up; `whole` > 0.
@@ -23,4 +22,4 @@ mpq_class decimal_value(double value);
 
 }  // namespace tickplan
 
-#endif  // TICKPLAN_GEN_DECIMAL_H_
+#endif  // TICKPLAN_NUMTEXT_DECIMAL_H_
