@@ -19,6 +19,8 @@ const POLICIES = ['r', 'e', 'l', 'm'];
 // Waits are long: on a machine busy with other builds a page may take a
 // while; only the drawing's speed is measured, against the frame interval.
 const WAIT = 180000;
+// The browser's profile and the test's files, removed at the end.
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-page-test-'));
 
 // What a program writes on standard output, run in the file's folder.
 function programOutput(program, args, dir, input) {
@@ -118,7 +120,7 @@ async function launch() {
   const shared = fs.readFileSync(path.join(sourceDir, 'tests', 'support', 'chromium.flags'), 'utf8')
     .split('\n').map((l) => l.trim()).filter((l) => l && !l.startsWith('#'));
   const args = [...shared, '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-    '--disable-backgrounding-occluded-windows', '--user-data-dir=' + fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-chromium-'))];
+    '--disable-backgrounding-occluded-windows', '--user-data-dir=' + fs.mkdtempSync(path.join(scratch, 'chromium-'))];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: process.env.TICKPLAN_CHROMIUM || '/usr/bin/chromium', headless: true, args, timeout: WAIT, protocolTimeout: WAIT });
 }
@@ -294,7 +296,7 @@ async function main() {
       tab);
 
   await check('downloads are tickplan-trace\'s and tickplan\'s bytes for every example under every policy', async () => {
-    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-downloads-'));
+    const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
     const session = await tab.createCDPSession();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     // Clicks each button and takes its file as it arrives (and removes
@@ -328,7 +330,7 @@ async function main() {
     // A report longer than the panel: its beginning shown, the whole in
     // the download.
     const longer = fs.readFileSync(path.join(examplesDir, 'overload.tp'), 'utf8').replace(/MAXTIME: \d+/, 'MAXTIME: 12000');
-    const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-long-')), 'overload.tp');
+    const file = path.join(fs.mkdtempSync(path.join(scratch, 'long-')), 'overload.tp');
     fs.writeFileSync(file, longer);
     await openExample(tab, 'overload.tp');
     const before = await runsDone(tab);
@@ -348,7 +350,7 @@ async function main() {
     const lines = fs.readFileSync(file, 'utf8').split('\n');
     const bad = lines.findIndex((l) => l.startsWith('Control loop'));
     lines[bad] = 'Control loop, high, 20, 25.';
-    const broken = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'tickplan-bad-')), 'example.tp');
+    const broken = path.join(fs.mkdtempSync(path.join(scratch, 'bad-')), 'example.tp');
     fs.writeFileSync(broken, lines.join('\n'));
     await openExample(tab, 'example.tp');
     const refusals = await tab.evaluate(() => window.tickplanPage.page.refusalsDone);
@@ -585,6 +587,7 @@ async function main() {
   const size = fs.statSync(pageFile).size;
   console.log('     the page with its engine: ' + size + ' bytes');
   await browser.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
   process.exit(failures === 0 ? 0 : 1);
 }
 
