@@ -62,12 +62,18 @@ def test_a_raising_test_stops_the_sweep_with_its_exception():
         tickplan.sweep(3, [0.5], 2, tests=[lambda ts: 1])
 
 
-def test_ctrl_c_stops_a_long_sweep_promptly():
-    timer = threading.Timer(0.3, lambda: os.kill(os.getpid(), signal.SIGINT))
+@pytest.mark.parametrize("by", ["ctrl-c", "progress"])
+def test_a_long_sweep_stops_promptly(by):
     start = time.monotonic()
-    timer.start()
-    with pytest.raises(KeyboardInterrupt):
-        tickplan.sweep(24, [0.9] * 1000, 1000, threads=2)
+
+    def progress(done, total):
+        if time.monotonic() - start > 0.3:
+            raise LookupError("enough")
+
+    if by == "ctrl-c":
+        threading.Timer(0.3, lambda: os.kill(os.getpid(), signal.SIGINT)).start()
+    with pytest.raises(KeyboardInterrupt if by == "ctrl-c" else LookupError):
+        tickplan.sweep(24, [0.9] * 1000, 1000, threads=2, progress=progress if by == "progress" else None)
     assert time.monotonic() - start < 5
 
 

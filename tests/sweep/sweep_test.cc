@@ -94,15 +94,14 @@ TEST(SweepRunnerTest, SetsKeptOverGivenPointsAreTheRowsOwn) {
   std::vector<double> points = {0.9, 0.3, 0.65};
   auto made = [&](unsigned threads) {
     std::vector<std::string> lines;
-    run_sweep_over(
-        plan, points, true, stand_in, {.threads = threads}, stderr,
-        [&](const set_row& row, task_set* set) {
-          EXPECT_EQ(row.utilisation, points[row.point]);
-          gen_outcome alone = generate_set(
-              sweep_set_options(plan, row.utilisation, row.point, row.index));
-          EXPECT_EQ(set_summary(*set), set_summary(alone.made.set));
-          lines.push_back(row_line(row) + " " + set_summary(*set));
-        });
+    run_sweep_over(plan, points, true, stand_in, {.threads = threads}, stderr,
+                   [&](const set_row& row, task_set* set) {
+                     EXPECT_EQ(row.utilisation, points[row.point]);
+                     gen_outcome alone = generate_set(sweep_set_options(
+                         plan, row.utilisation, row.point, row.index));
+                     EXPECT_EQ(set_summary(*set), set_summary(alone.made.set));
+                     lines.push_back(row_line(row) + " " + set_summary(*set));
+                   });
     return lines;
   };
   std::vector<std::string> one = made(1);
