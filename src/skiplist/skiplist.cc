@@ -1,6 +1,5 @@
 #include "skiplist/skiplist.h"
 
-#include <cassert>
 #include <new>
 
 #include "taskset/fail.h"
@@ -131,76 +130,6 @@ bool sl_delete(skiplist* list, int32_t key) {
   while (m > 0 && list->header->forward[m] == NIL) --m;
   list->level = m;
   return true;
-}
-
-// The nodes below the limit are the first ones on every level, so the
-// header's links skip past them; the levels they alone used are given up.
-skipnode* sl_cut_below(skiplist* list, int32_t limit) {
-  skipnode* first = first_node(list);
-  if (first->key >= limit) return NIL;
-  skipnode* header = list->header;
-  skipnode* x = header;
-  for (int i = list->level; i >= 0; --i) {
-    while (x->forward[i]->key < limit) x = x->forward[i];
-    if (x != header) header->forward[i] = x->forward[i];
-  }
-  x->forward[0] = NIL;
-  int16_t m = list->level;
-  while (m > 0 && header->forward[m] == NIL) --m;
-  list->level = m;
-  return first;
-}
-
-void sl_finger_start(const skiplist* list, sl_finger& finger) {
-  for (skipnode*& at : finger.at) at = list->header;
-  finger.last_key = INT32_MIN;
-}
-
-// The search goes down from the top level as always, but on each level it
-// starts from the finger's node when that lies further on; a node of the
-// finger comes before every key above the finger's last one.
-void sl_relink(skiplist* list, skipnode* node, sl_finger& finger) {
-  const int32_t key = node->key;
-  skipnode* header = list->header;
-  bool fresh = key <= finger.last_key || finger.last_key == INT32_MIN;
-  if (key <= finger.last_key) sl_finger_start(list, finger);
-  finger.last_key = key;
-  if (node->level > list->level) list->level = node->level;
-  // From a finger that has moved, the levels above the node's own need no
-  // search: their finger nodes stay before the new place.
-  skipnode* x = header;
-  for (int i = fresh ? list->level : node->level; i >= 0; --i) {
-    skipnode* from = finger.at[i];
-    if (from != header && (x == header || from->key > x->key)) x = from;
-    while (x->forward[i]->key < key) x = x->forward[i];
-    assert(i > 0 || x->forward[0]->key != key);  // the key is not in the list
-    if (i <= node->level) {
-      node->forward[i] = x->forward[i];
-      x->forward[i] = node;
-      finger.at[i] = node;
-    } else {
-      finger.at[i] = x;
-    }
-  }
-}
-
-// The first node stands first on each of its levels, so unlinking it needs
-// no search; it goes back on the same levels, which keeps the list's level.
-void sl_rekey_first(skiplist* list, int32_t key) {
-  skipnode* header = list->header;
-  skipnode* node = header->forward[0];
-  assert(node != NIL);  // the list has a first node
-  for (int i = 0; i <= node->level; ++i) header->forward[i] = node->forward[i];
-  node->key = key;
-  skipnode* x = header;
-  for (int i = list->level; i >= 0; --i) {
-    while (x->forward[i]->key < key) x = x->forward[i];
-    assert(i > 0 || x->forward[0]->key != key);  // the key is not in the list
-    if (i <= node->level) {
-      node->forward[i] = x->forward[i];
-      x->forward[i] = node;
-    }
-  }
 }
 
 // Returns true and stores the item when the key is present.

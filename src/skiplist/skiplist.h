@@ -68,25 +68,6 @@ bool sl_insert(skiplist* list, int32_t key, task* item);
 bool sl_delete(skiplist* list, int32_t key);
 /// Stores the item under key in *found; false, storing nothing, if absent.
 bool sl_search(skiplist* list, int32_t key, task** found);
-/// Takes every node whose key is below `limit` off the list and returns
-/// the first of them, NIL for none; they stay chained on level 0, in key
-/// order, up to NIL, to be relinked or released.
-skipnode* sl_cut_below(skiplist* list, int32_t limit);
-/// Where the last of a run of insertions went: the last node before it on
-/// each level, from which an insertion of a greater key starts its search.
-struct sl_finger {
-  skipnode* at[MAX_LEVELS];
-  int32_t last_key;
-};
-/// A finger that starts every search at the list's header.
-void sl_finger_start(const skiplist* list, sl_finger& finger);
-/// Links a node taken off the list back in under its (new) key, on its own
-/// levels, searching from the finger when the key is above the finger's
-/// last one; the key must not be in the list.
-void sl_relink(skiplist* list, skipnode* node, sl_finger& finger);
-/// Gives the list's first node, which must exist, the new key and moves it
-/// to its place under that key, which must not be in the list.
-void sl_rekey_first(skiplist* list, int32_t key);
 /// Releases the list with its header and every node.
 void sl_free(skiplist* list);
 /// Inserts the task under value t.

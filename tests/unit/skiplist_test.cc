@@ -184,32 +184,6 @@ TEST_F(SkipListTest, ManyInsertionsAndDeletionsKeepTheOrder) {
   }
 }
 
-// The first node, given a new key, moves to its place on all its levels:
-// past the end, into the middle, or staying first.
-TEST_F(SkipListTest, RekeyingTheFirstNodeMovesItOnEveryLevel) {
-  std::vector<int32_t> keys;
-  for (int i = 0; i < 200; ++i) {
-    int16_t t = static_cast<int16_t>((i * 7919) % 1000);
-    if (queue_task(list_, t, Task('b'))) keys.push_back(sched_key(t, 'b'));
-  }
-  std::sort(keys.begin(), keys.end());
-  const int16_t moves[] = {2000, 500, -3, 999, 1001, 1, -7};
-  for (int16_t t : moves) {
-    skipnode* first = first_node(list_);
-    int16_t level = first->level;
-    int32_t key = sched_key(t, 'c');
-    sl_rekey_first(list_, key);
-    keys.erase(keys.begin());
-    keys.insert(std::lower_bound(keys.begin(), keys.end(), key), key);
-    EXPECT_EQ(first->level, level);
-    CheckInvariants();
-    std::vector<int32_t> seen;
-    for (skipnode* x = first_node(list_); x != NIL; x = x->forward[0])
-      seen.push_back(x->key);
-    EXPECT_EQ(seen, keys) << "after moving to " << t;
-  }
-}
-
 TEST_F(SkipListTest, DumpShowsTimesLettersAndStates) {
   Task('a')->state = TASK_READY;
   Task('b')->state = TASK_INACTIVE;
