@@ -535,6 +535,15 @@ async function main() {
     assert.ok(drawMs <= frame, 'a zoom drawn in ' + drawMs + ' ms, over the frame interval ' + frame + ' ms');
   }, tab);
 
+  await check('a window narrower than the charts\' margins is drawn without hanging, and drawn again when it grows', async () => {
+    await tab.setViewport({ width: 150, height: 900, deviceScaleFactor: 1 });
+    await drawn(tab);
+    assert.equal(await tab.evaluate(() => 1 + 1), 2);
+    await tab.setViewport({ width: 1400, height: 900, deviceScaleFactor: 1 });
+    await drawn(tab);
+    assert.ok((await axisLabels(tab)).length > 1, 'the axis has its labels again');
+  }, tab);
+
   await check('a new edit ends the run in progress', async () => {
     const big = fs.readFileSync(path.join(sourceDir, 'bench', 'overloaded-24.tp'), 'utf8');
     const small = fs.readFileSync(path.join(examplesDir, 'harmonic.tp'), 'utf8');

@@ -518,6 +518,8 @@ function label(g, chart, text, x, y, align) {
 
 // The axis step: the least of 1, 2, 5 times a power of ten whose labels
 // stand far enough apart for the widest tick number.
+// The least step of 1, 2 or 5 times a power of ten whose labels keep
+// `room` pixels apart; `ppt` must be above zero, or no step would do.
 function axisStep(ppt, g) {
   const room = g.measureText(String(page.maxTime)).width + 24;
   for (let power = 1; ; power *= 10) {
@@ -536,6 +538,12 @@ function draw() {
   }
   const width = plotWidth(axis);
   const ppt = pixelsPerTick(width);
+  // A chart narrower than its margins (a small window) has no room to
+  // draw in; it is drawn when the window grows.
+  if (!(ppt > 0) || !Number.isFinite(ppt)) {
+    page.lastDrawMs = performance.now() - started;
+    return;
+  }
   g.font = AXIS_FONT;
   const step = axisStep(ppt, g);
   const ticks = [];
