@@ -538,6 +538,8 @@ async function main() {
   await check('a window narrower than the charts\' margins is drawn without hanging, and drawn again when it grows', async () => {
     await tab.setViewport({ width: 150, height: 900, deviceScaleFactor: 1 });
     await drawn(tab);
+    await tab.evaluate(() => document.getElementById('zoom-in').click());
+    await drawn(tab);
     assert.equal(await tab.evaluate(() => 1 + 1), 2);
     await tab.setViewport({ width: 1400, height: 900, deviceScaleFactor: 1 });
     await drawn(tab);

@@ -747,6 +747,9 @@ function drawSelection(g, run, at, ppt) {
 
 function clampView(from, to) {
   const full = page.maxTime + 1;
+  // A zoom or a pan measured on a chart with no width gives no number:
+  // every tick then.
+  if (!Number.isFinite(from) || !Number.isFinite(to)) return { from: 0, to: full };
   let span = Math.min(full, Math.max(MIN_SPAN, to - from));
   from = Math.max(0, Math.min(from, full - span));
   return { from, to: from + span };
