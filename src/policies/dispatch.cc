@@ -26,6 +26,13 @@ task* first_ready_in(skiplist* list) {
   return nullptr;
 }
 
+// Under a fixed order of the tasks that are ready, nothing but a release or
+// a completion changes which comes first.
+task* hold_choice(task* candidate) {
+  run.choice_holds_until = LAST_TIME;
+  return keep_on_tie(candidate != nullptr ? candidate : run.idle_task);
+}
+
 skiplist* new_list(char tag) {
   skiplist* list = sl_new();
   list->tag = tag;

@@ -13,6 +13,9 @@ task* first_ready_in(skiplist* list);
 /// The chosen task, or the current task when its key value equals the
 /// chosen task's; the idle task when the idle task was chosen.
 task* keep_on_tie(task* chosen);
+/// The candidate, or the idle task for none, kept from the current task as
+/// `keep_on_tie` does; the choice holds until a release or a completion.
+task* hold_choice(task* candidate);
 /// A new empty list with the tag.
 skiplist* new_list(char tag);
 /// Gives the tasks of the list, in its order, the group and their ranks,

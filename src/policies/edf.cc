@@ -41,12 +41,8 @@ task* earliest_unfinished() {
 
 }  // namespace
 
-// Nothing but a release or a completion changes which task is first and
-// ready, so the choice holds until one comes.
 task* select_first_ready() {
-  run.choice_holds_until = LAST_TIME;
-  task* candidate = earliest_unfinished();
-  return keep_on_tie(candidate != nullptr ? candidate : run.idle_task);
+  return hold_choice(earliest_unfinished());
 }
 
 }  // namespace tickplan

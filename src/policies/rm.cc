@@ -51,14 +51,9 @@ void rm_setup() {
 
 void rm_finish() {}
 
-// The priority order is fixed, so nothing but a release or a completion
-// changes which task is first and ready, and the choice holds until one
-// comes. In an overload the first tasks are seldom done, so the walk is
-// short; the tasks are in no group.
+// In an overload the first tasks are seldom done, so the walk is short.
 task* rm_select() {
-  run.choice_holds_until = LAST_TIME;
-  task* candidate = first_ready_in(run.prio_list);
-  return keep_on_tie(candidate != nullptr ? candidate : run.idle_task);
+  return hold_choice(first_ready_in(run.prio_list));
 }
 
 }  // namespace tickplan
