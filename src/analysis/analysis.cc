@@ -67,7 +67,7 @@ void tickplan_verdict(const task_set& set,
   task_set first_tick = set;
   first_tick.max_time = 0;
   // The run starts afresh: its messages go where this thread's go now.
-  const sim_options quiet{false, false, false, run.err};
+  const sim_options quiet{false, false, false, run().err};
   rm.verdict = verdict_word(simulate(first_tick, 'r', quiet).verdict);
   rm.liu_layland_bound = rm_bound(static_cast<int>(set.tasks.size()));
   float total = 0.0f;

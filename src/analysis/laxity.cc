@@ -67,7 +67,7 @@ laxity_analysis analyze_laxity(const task_set& set, char policy, bool fits,
   task_set run_set = set;
   if (whole) run_set.max_time = static_cast<int16_t>(*hyperperiod);
   // The runs start afresh: their messages go where this thread's go now.
-  const sim_options options{true, false, false, run.err};
+  const sim_options options{true, false, false, run().err};
   run_result run = simulate(run_set, policy, options);
   a.run_to = run_set.max_time;
   a.first_failure = first_of(run, event_kind::failure, set, critical_set);

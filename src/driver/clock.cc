@@ -13,7 +13,7 @@ namespace {
 
 // Returns the task's bit in the masks of slots.
 uint32_t slot_bit(const task& t) {
-  return uint32_t{1} << (&t - run.task_table.data());
+  return uint32_t{1} << (&t - run().task_table.data());
 }
 
 // Sets the task's state, keeping its group's ring of waiting tasks up to
@@ -23,7 +23,7 @@ uint32_t slot_bit(const task& t) {
   int16_t was = t->state;
   t->state = state;
   if (t->group == 0) return;
-  wait_ring& ring = run.waiting[static_cast<std::size_t>(t->group)];
+  wait_ring& ring = run().waiting[static_cast<std::size_t>(t->group)];
   auto r = static_cast<std::size_t>(t->rank);
   if (was == TASK_READY) wait_remove(ring, r);
   if (state == TASK_READY) wait_insert(ring, r, waiting_key(*t));
@@ -32,15 +32,15 @@ uint32_t slot_bit(const task& t) {
 // Charges the tick just past to the current task; an instance with nothing
 // left to run is complete, and the processor falls idle without a switch.
 void settle_current() {
-  task* current = run.current;
-  if (current == run.idle_task) return;
+  task* current = run().current;
+  if (current == run().idle_task) return;
   if (--current->remaining != 0) return;
   set_state(current, TASK_DONE);
-  run.unfinished &= ~slot_bit(*current);
+  run().unfinished &= ~slot_bit(*current);
   ++current->completed;
-  run.choice_holds_until = -1;
-  if (run.events->completion != nullptr) run.events->completion(*current);
-  run.current = run.idle_task;
+  run().choice_holds_until = -1;
+  if (run().events->completion != nullptr) run().events->completion(*current);
+  run().current = run().idle_task;
 }
 
 // Releases a new instance of the task.
@@ -48,8 +48,8 @@ void settle_current() {
   t->remaining = t->exec_time;
   t->deadline = static_cast<int16_t>(now() + t->period);
   ++t->instance;
-  t->laxity =
-      static_cast<int16_t>(t->period - t->exec_time + run.policy->laxity_bonus);
+  t->laxity = static_cast<int16_t>(t->period - t->exec_time +
+                                   run().policy->laxity_bonus);
   // Aged once in the tick of its release, as every tick it waits.
   t->laxity_base = t->laxity - 1 + now();
   set_state(t, TASK_READY);
@@ -59,7 +59,7 @@ void settle_current() {
 // tasks are due.
 int16_t least_release() {
   int16_t least = LAST_TIME;
-  for (int16_t t : run.next_release) least = std::min(least, t);
+  for (int16_t t : run().next_release) least = std::min(least, t);
   return least;
 }
 
@@ -77,49 +77,49 @@ std::size_t first_letter_slot(uint32_t mask) {
 // filed under its new deadline, which is also its next release time; both
 // in letter order.
 void serve_due() {
-  if (run.next_due > run.clock) return;
+  if (run().next_due > run().clock) return;
   uint32_t& bucket =
-      run_space
-          .release_wheel[static_cast<std::size_t>(run.clock) & run.wheel_mask];
+      run_space().release_wheel[static_cast<std::size_t>(run().clock) &
+                                run().wheel_mask];
   const uint32_t due = bucket;
   bucket = 0;
-  void (*failure)(const task&) = run.events->failure;
+  void (*failure)(const task&) = run().events->failure;
   if (failure != nullptr) {
-    for (uint32_t left = due & run.unfinished; left != 0;) {
+    for (uint32_t left = due & run().unfinished; left != 0;) {
       std::size_t slot = first_letter_slot(left);
       left &= ~(uint32_t{1} << slot);
-      failure(run.task_table[slot]);
+      failure(run().task_table[slot]);
     }
   }
-  run.unfinished |= due;
-  void (*release)(const task&) = run.events->release;
-  run.choice_holds_until = -1;
+  run().unfinished |= due;
+  void (*release)(const task&) = run().events->release;
+  run().choice_holds_until = -1;
   for (uint32_t left = due; left != 0;) {
     std::size_t slot = first_letter_slot(left);
     left &= ~(uint32_t{1} << slot);
-    task* t = &run.task_table[slot];
+    task* t = &run().task_table[slot];
     start_instance(t);
-    run.next_release[slot] = t->deadline;
-    run_space.release_wheel[static_cast<std::size_t>(t->deadline) &
-                            run.wheel_mask] |= uint32_t{1} << slot;
+    run().next_release[slot] = t->deadline;
+    run_space().release_wheel[static_cast<std::size_t>(t->deadline) &
+                              run().wheel_mask] |= uint32_t{1} << slot;
     if (release != nullptr) release(*t);
   }
-  run.next_due = least_release();
+  run().next_due = least_release();
 }
 
 // Gives the processor to the dispatcher's choice, counting a switch when
 // that is another task than the current one. While the last choice holds,
 // the dispatcher would choose the current task again and is not asked.
 void dispatch() {
-  if (run.clock <= run.choice_holds_until) return;
-  task* chosen = run.policy->select();
-  if (chosen == run.current) return;
-  ++run.ctx_switches;
-  task* left = run.current;
+  if (run().clock <= run().choice_holds_until) return;
+  task* chosen = run().policy->select();
+  if (chosen == run().current) return;
+  ++run().ctx_switches;
+  task* left = run().current;
   // A task that waits already keeps its base.
-  if (left->state != TASK_READY) left->laxity_base = left->laxity + run.clock;
+  if (left->state != TASK_READY) left->laxity_base = left->laxity + run().clock;
   set_state(left, TASK_READY);
-  run.current = chosen;
+  run().current = chosen;
   set_state(chosen, TASK_RUNNING);
 }
 
@@ -127,21 +127,21 @@ void dispatch() {
 // task is due, the current task does not complete, the dispatcher's choice
 // holds. Each of them only holds the current task and charges it a tick.
 void pass_quiet_ticks() {
-  if (run.choice_holds_until <= run.clock) return;
-  task* current = run.current;
-  int next = run.next_due;
-  next = std::min(next, run.choice_holds_until + 1);
-  next = std::min(next, run.max_time + 1);
-  if (current != run.idle_task)
-    next = std::min(next, run.clock + current->remaining);
-  int quiet = next - run.clock - 1;
+  if (run().choice_holds_until <= run().clock) return;
+  task* current = run().current;
+  int next = run().next_due;
+  next = std::min(next, run().choice_holds_until + 1);
+  next = std::min(next, run().max_time + 1);
+  if (current != run().idle_task)
+    next = std::min(next, run().clock + current->remaining);
+  int quiet = next - run().clock - 1;
   if (quiet <= 0) return;
-  if (current != run.idle_task)
+  if (current != run().idle_task)
     current->remaining = static_cast<int16_t>(current->remaining - quiet);
-  if (run.keep_timeline)
-    std::memset(run_space.timeline.data() + run.clock + 1, current->sys_id,
+  if (run().keep_timeline)
+    std::memset(run_space().timeline.data() + run().clock + 1, current->sys_id,
                 static_cast<std::size_t>(quiet));
-  run.clock = static_cast<int16_t>(run.clock + quiet);
+  run().clock = static_cast<int16_t>(run().clock + quiet);
 }
 
 }  // namespace
@@ -149,22 +149,22 @@ void pass_quiet_ticks() {
 // The hooks and the timeline switch stay as the run began, so they are read
 // once.
 void run_clock() {
-  void (*holder)(const task&) = run.events->holder;
-  const bool keep_timeline = run.keep_timeline;
-  run.clock = 0;
+  void (*holder)(const task&) = run().events->holder;
+  const bool keep_timeline = run().keep_timeline;
+  run().clock = 0;
   // A set without tasks has nothing to run.
-  if (run.n_tasks == 0) return;
-  for (; run.clock <= run.max_time; ++run.clock) {
+  if (run().n_tasks == 0) return;
+  for (; run().clock <= run().max_time; ++run().clock) {
     settle_current();
     serve_due();
     dispatch();
     if (keep_timeline)
-      run_space.timeline[static_cast<std::size_t>(run.clock)] =
-          run.current->sys_id;
+      run_space().timeline[static_cast<std::size_t>(run().clock)] =
+          run().current->sys_id;
     // A holder hook hears of every tick; without one, quiet ticks pass at
     // once.
     if (holder != nullptr) {
-      holder(*run.current);
+      holder(*run().current);
     } else {
       pass_quiet_ticks();
     }

@@ -20,15 +20,15 @@ namespace {
 // Sets the policy from the letter after the dash.
 void choose_policy(const char* option) {
   char typed = option[1];
-  run.policy = find_policy(typed);
-  if (run.policy != nullptr) return;
+  run().policy = find_policy(typed);
+  if (run().policy != nullptr) return;
   // A lone dash shows nothing between the quotes.
   const char shown[2] = {typed, '\0'};
   fail("No valid algorithm selected: '%s'\n\n%s", shown, tickplan_usage());
 }
 
 void make_idle_task() {
-  task* idle = run.idle_task = &run.task_table[0];
+  task* idle = run().idle_task = &run().task_table[0];
   idle->sys_id = 'Z';
   idle->name = "Idle Task";
   idle->state = TASK_READY;
@@ -41,9 +41,9 @@ void make_idle_task() {
 // with, and the idle task holding the processor.
 void build_run_state() {
   make_idle_task();
-  run.prio_list = sl_new();
-  run.prio_list->tag = 'M';
-  run.current = run.idle_task;
+  run().prio_list = sl_new();
+  run().prio_list->tag = 'M';
+  run().current = run().idle_task;
 }
 
 // Runs `body` as one run and returns its exit status: an error ends with
@@ -85,15 +85,15 @@ void init_run(int argc, char** argv) {
 }
 
 void run_loaded_set(const event_hooks& events, void* event_context) {
-  run.events = &events;
-  run.event_context = event_context;
+  run().events = &events;
+  run().event_context = event_context;
   print_task_set();
   build_run_state();
   out_printf("\nSelected Scheduling Algorithm: %s,\n",
-             run.policy->display_name);
-  run.policy->setup();
+             run().policy->display_name);
+  run().policy->setup();
   run_clock();
-  run.policy->finish();
+  run().policy->finish();
   print_timeline();
 }
 

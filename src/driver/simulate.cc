@@ -26,11 +26,11 @@ struct collector {
 };
 
 collector& context() {
-  return *static_cast<collector*>(run.event_context);
+  return *static_cast<collector*>(run().event_context);
 }
 
 int slot_of(const task& t) {
-  return static_cast<int>(&t - run.task_table.data());
+  return static_cast<int>(&t - run().task_table.data());
 }
 
 void note(event_kind kind, const task& t) {
@@ -39,7 +39,7 @@ void note(event_kind kind, const task& t) {
       (kind == event_kind::release || kind == event_kind::completion))
     return;
   c.result->events.push_back(
-      {run.clock, kind, t.sys_id, t.instance, t.deadline});
+      {run().clock, kind, t.sys_id, t.instance, t.deadline});
 }
 
 job* active_job(const task& t) {
@@ -55,13 +55,13 @@ void on_release(const task& t) {
   if (!c.options->jobs) return;
   auto slot = static_cast<std::size_t>(slot_of(t));
   c.active[slot] = static_cast<int>(c.result->jobs.size());
-  c.result->jobs.push_back({t.sys_id, t.instance, run.clock, t.deadline});
+  c.result->jobs.push_back({t.sys_id, t.instance, run().clock, t.deadline});
 }
 
 void on_completion(const task& t) {
   note(event_kind::completion, t);
   if (job* j = context().options->jobs ? active_job(t) : nullptr) {
-    j->finish = run.clock;
+    j->finish = run().clock;
     j->outcome = job_outcome::met;
   }
 }
@@ -70,13 +70,13 @@ void on_completion(const task& t) {
 void maybe_stop(const task& t) {
   collector& c = context();
   // The critical set is the first group of a policy that has one.
-  bool critical = run.policy->has_critical_set && t.group == 1;
+  bool critical = run().policy->has_critical_set && t.group == 1;
   c.result->critical_faults += critical;
   sim_stop stop = c.options->stop;
   if (stop == sim_stop::first_fault ||
       (stop == sim_stop::critical_fault && critical)) {
-    run.max_time = run.clock;
-    c.result->stopped_at = run.clock;
+    run().max_time = run().clock;
+    c.result->stopped_at = run().clock;
   }
 }
 
@@ -93,7 +93,7 @@ void on_lost(const task& t) {
   maybe_stop(t);
   note(event_kind::lost, t);
   if (job* j = context().options->jobs ? active_job(t) : nullptr)
-    j->lost_at = run.clock;
+    j->lost_at = run().clock;
 }
 
 // Counts the ticks a job runs, its first tick, and every time it gives up
@@ -101,7 +101,7 @@ void on_lost(const task& t) {
 void on_holder(const task& t) {
   collector& c = context();
   if (!c.options->jobs) return;
-  int now_holding = &t == run.idle_task
+  int now_holding = &t == run().idle_task
                         ? NO_JOB
                         : c.active[static_cast<std::size_t>(slot_of(t))];
   if (c.last_holder != NO_JOB && c.last_holder != now_holding) {
@@ -112,7 +112,7 @@ void on_holder(const task& t) {
   c.last_holder = now_holding;
   if (now_holding == NO_JOB) return;
   job& j = c.result->jobs[static_cast<std::size_t>(now_holding)];
-  if (j.start < 0) j.start = run.clock;
+  if (j.start < 0) j.start = run().clock;
   ++j.executed;
 }
 
@@ -146,21 +146,21 @@ std::string letters_of(const skiplist* list, bool only_high) {
 // settles (a job whose last tick is `max_time` has run to its end), the
 // timeline, the verdict and the two groups of a policy with a critical set.
 void finish_result(run_result& result, const sim_options& options) {
-  const task* current = run.current;
-  if (options.jobs && current != run.idle_task && current->remaining == 1) {
+  const task* current = run().current;
+  if (options.jobs && current != run().idle_task && current->remaining == 1) {
     if (job* j = active_job(*current)) {
-      j->finish = static_cast<int16_t>(run.max_time + 1);
+      j->finish = static_cast<int16_t>(run().max_time + 1);
       j->outcome = job_outcome::met;
     }
   }
   if (options.timeline)
-    result.timeline.assign(run_space.timeline.data(),
-                           static_cast<std::size_t>(run.max_time) + 1);
-  result.ctx_switches = run.ctx_switches;
-  result.verdict = run.verdict;
-  if (run.policy->has_critical_set) {
-    result.critical_set = letters_of(run.high_list, false);
-    result.rejected = letters_of(run.low_list, true);
+    result.timeline.assign(run_space().timeline.data(),
+                           static_cast<std::size_t>(run().max_time) + 1);
+  result.ctx_switches = run().ctx_switches;
+  result.verdict = run().verdict;
+  if (run().policy->has_critical_set) {
+    result.critical_set = letters_of(run().high_list, false);
+    result.rejected = letters_of(run().low_list, true);
   }
 }
 
@@ -173,11 +173,11 @@ run_result simulate(const task_set& set, char policy_letter,
   collector c{&result, &options, {}};
   c.active.fill(NO_JOB);
   try {
-    run.policy = find_policy(policy_letter);
-    if (run.policy == nullptr)
+    run().policy = find_policy(policy_letter);
+    if (run().policy == nullptr)
       fail("No valid algorithm selected: '%c'\n", policy_letter);
-    result.policy = run.policy->letter;
-    run.keep_timeline = options.timeline;
+    result.policy = run().policy->letter;
+    run().keep_timeline = options.timeline;
     install_task_set(set);
     check_loaded_set();
     run_loaded_set(hooks_for(options), &c);

@@ -11,9 +11,9 @@ namespace tickplan {
 // The running task keeps the processor on a tie, so that equal keys never
 // cost a context switch.
 task* keep_on_tie(task* chosen) {
-  task* current = run.current;
-  if (chosen == run.idle_task) return run.idle_task;
-  if (current == run.idle_task) return chosen;
+  task* current = run().current;
+  if (chosen == run().idle_task) return run().idle_task;
+  if (current == run().idle_task) return chosen;
   if (current->*current->key_ref == chosen->*chosen->key_ref) return current;
   return chosen;
 }
@@ -29,8 +29,8 @@ task* first_ready_in(skiplist* list) {
 // Under a fixed order of the tasks that are ready, nothing but a release or
 // a completion changes which comes first.
 task* hold_choice(task* candidate) {
-  run.choice_holds_until = LAST_TIME;
-  return keep_on_tie(candidate != nullptr ? candidate : run.idle_task);
+  run().choice_holds_until = LAST_TIME;
+  return keep_on_tie(candidate != nullptr ? candidate : run().idle_task);
 }
 
 skiplist* new_list(char tag) {
@@ -46,29 +46,29 @@ void make_group(skiplist* list, int16_t group) {
        x = x->forward[0]) {
     x->item->group = group;
     x->item->rank = rank;
-    run.group_tasks[g][static_cast<std::size_t>(rank++)] = x->item;
+    run().group_tasks[g][static_cast<std::size_t>(rank++)] = x->item;
   }
-  wait_clear(run.waiting[g]);
+  wait_clear(run().waiting[g]);
 }
 
 // Every bucket that the run can use starts empty, so no bits of an earlier
 // run remain; a wheel wider than the longest period never holds two times
 // in one bucket.
 void queue_first_releases(int16_t task::*key) {
-  run.next_release.fill(LAST_TIME);
+  run().next_release.fill(LAST_TIME);
   int longest = 0;
   uint32_t all = 0;
-  for (int slot = 1; slot <= run.n_tasks; ++slot) {
-    task* t = &run.task_table[slot];
+  for (int slot = 1; slot <= run().n_tasks; ++slot) {
+    task* t = &run().task_table[slot];
     t->key_ref = key;
-    run.next_release[static_cast<std::size_t>(slot)] = 0;
+    run().next_release[static_cast<std::size_t>(slot)] = 0;
     all |= uint32_t{1} << slot;
     longest = std::max<int>(longest, t->period);
   }
-  run.wheel_mask = std::bit_ceil(static_cast<std::size_t>(longest) + 1) - 1;
-  std::fill_n(run_space.release_wheel, run.wheel_mask + 1, 0u);
-  run_space.release_wheel[0] = all;
-  run.next_due = run.n_tasks > 0 ? 0 : LAST_TIME;
+  run().wheel_mask = std::bit_ceil(static_cast<std::size_t>(longest) + 1) - 1;
+  std::fill_n(run_space().release_wheel, run().wheel_mask + 1, 0u);
+  run_space().release_wheel[0] = all;
+  run().next_due = run().n_tasks > 0 ? 0 : LAST_TIME;
 }
 
 }  // namespace tickplan

@@ -13,8 +13,8 @@ void edf_setup() {
   float load = 0.0f;
   print_full_bound();
   queue_first_releases(&task::deadline);
-  for (int slot = 1; slot <= run.n_tasks; ++slot) {
-    load = add_load(load, utilisation(run.task_table[slot]));
+  for (int slot = 1; slot <= run().n_tasks; ++slot) {
+    load = add_load(load, utilisation(run().task_table[slot]));
   }
   print_total_load(load);
   print_verdict(load > 1.0f ? schedulability::is_not : schedulability::is);
@@ -30,10 +30,10 @@ namespace {
 // the one found.
 task* earliest_unfinished() {
   task* best = nullptr;
-  for (uint32_t left = run.unfinished; left != 0;) {
+  for (uint32_t left = run().unfinished; left != 0;) {
     auto slot = static_cast<std::size_t>(31 - std::countl_zero(left));
     left &= ~(uint32_t{1} << slot);
-    task* t = &run.task_table[slot];
+    task* t = &run().task_table[slot];
     if (best == nullptr || t->deadline < best->deadline) best = t;
   }
   return best;

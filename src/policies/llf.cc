@@ -14,13 +14,13 @@ void llf_setup() {
   float load = 0.0f;
   print_full_bound();
   queue_first_releases(&task::laxity);
-  for (int slot = 1; slot <= run.n_tasks; ++slot) {
-    task* t = &run.task_table[slot];
+  for (int slot = 1; slot <= run().n_tasks; ++slot) {
+    task* t = &run().task_table[slot];
     load = add_load(load, utilisation(*t));
     // One key for all: the list stands in letter order for the whole run.
-    queue_task(run.prio_list, 0, t);
+    queue_task(run().prio_list, 0, t);
   }
-  make_group(run.prio_list, 1);
+  make_group(run().prio_list, 1);
   print_total_load(load);
   print_verdict(load > 1.0f ? schedulability::is_not : schedulability::is);
 }
@@ -35,9 +35,9 @@ namespace {
 // in the order of the group's priority list, as a walk of that list would
 // meet them, and blocked until their next release.
 [[gnu::noinline]] void lose_late_tasks(std::size_t g) {
-  const int32_t clock = run.clock;
+  const int32_t clock = run().clock;
   const int32_t below = clock * RANK_ROOM;
-  wait_ring& ring = run.waiting[g];
+  wait_ring& ring = run().waiting[g];
   uint32_t late = 0;
   for (std::size_t r = ring.next[WAIT_RING]; ring.keys[r] < below;
        r = ring.next[r]) {
@@ -46,9 +46,9 @@ namespace {
   }
   for (; late != 0; late &= late - 1) {
     task* t =
-        run.group_tasks[g][static_cast<std::size_t>(std::countr_zero(late))];
+        run().group_tasks[g][static_cast<std::size_t>(std::countr_zero(late))];
     t->laxity = static_cast<int16_t>(t->laxity_base - clock);
-    if (run.events->lost != nullptr) run.events->lost(*t);
+    if (run().events->lost != nullptr) run().events->lost(*t);
     t->state = TASK_BLOCKED;
   }
 }
@@ -56,12 +56,12 @@ namespace {
 // Blocks the late tasks at the head of the group's ring and returns its
 // least waiting key, which it keeps for the hold of the choice.
 inline int32_t settle_in(std::size_t g) {
-  int32_t least = wait_least(run.waiting[g]);
-  if (least < run.clock * RANK_ROOM) {
+  int32_t least = wait_least(run().waiting[g]);
+  if (least < run().clock * RANK_ROOM) {
     lose_late_tasks(g);
-    least = wait_least(run.waiting[g]);
+    least = wait_least(run().waiting[g]);
   }
-  run.least_waiting_key[g] = least;
+  run().least_waiting_key[g] = least;
   return least;
 }
 
@@ -72,17 +72,17 @@ inline int32_t settle_in(std::size_t g) {
 inline task* least_laxity_in(int16_t group) {
   auto g = static_cast<std::size_t>(group);
   int32_t least = settle_in(g);
-  task* best = run.idle_task;
+  task* best = run().idle_task;
   if (least != INT32_MAX) {
     task* w =
-        run.group_tasks[g][static_cast<std::size_t>(least & (RANK_ROOM - 1))];
-    w->laxity = static_cast<int16_t>(w->laxity_base - run.clock);
+        run().group_tasks[g][static_cast<std::size_t>(least & (RANK_ROOM - 1))];
+    w->laxity = static_cast<int16_t>(w->laxity_base - run().clock);
     if (w->laxity < best->laxity) best = w;
   }
-  task* c = run.current;
+  task* c = run().current;
   if (c->group == group && c->state == TASK_RUNNING) {
     if (c->laxity < best->laxity ||
-        (c->laxity == best->laxity && best != run.idle_task &&
+        (c->laxity == best->laxity && best != run().idle_task &&
          c->rank < best->rank)) {
       best = c;
     }
@@ -104,16 +104,16 @@ void settle_group(int16_t group) {
 // above the threshold through tick base - threshold, and at or above zero
 // through tick base.
 int32_t group_holds_until(int16_t group, int32_t threshold) {
-  int32_t least = run.least_waiting_key[static_cast<std::size_t>(group)];
+  int32_t least = run().least_waiting_key[static_cast<std::size_t>(group)];
   if (least == INT32_MAX) return LAST_TIME;
   return (least >> 5) - (threshold > 0 ? threshold : 0);
 }
 
 bool current_can_hold() {
-  task* c = run.current;
-  if (c == run.idle_task) return true;
+  task* c = run().current;
+  if (c == run().idle_task) return true;
   if (c->state == TASK_READY)
-    c->laxity = static_cast<int16_t>(c->laxity_base - run.clock);
+    c->laxity = static_cast<int16_t>(c->laxity_base - run().clock);
   return c->state == TASK_RUNNING;
 }
 
@@ -124,13 +124,13 @@ task* llf_select() {
   task* best = least_laxity_in(1);
   bool can_hold = current_can_hold();
   task* chosen = keep_on_tie(best);
-  int32_t holds = run.clock;
-  if (chosen == run.current && can_hold) {
+  int32_t holds = run().clock;
+  if (chosen == run().current && can_hold) {
     int32_t threshold =
-        run.current == run.idle_task ? IDLE_LAXITY : run.current->laxity;
+        run().current == run().idle_task ? IDLE_LAXITY : run().current->laxity;
     holds = std::min<int32_t>(group_holds_until(1, threshold), LAST_TIME);
   }
-  run.choice_holds_until = static_cast<int16_t>(holds);
+  run().choice_holds_until = static_cast<int16_t>(holds);
   return chosen;
 }
 

@@ -50,9 +50,9 @@ const char* verdict_opening(schedulability verdict) {
 }
 
 void print_verdict(schedulability verdict) {
-  run.verdict = verdict;
+  run().verdict = verdict;
   out_printf("%s schedulable under %s\n\n", verdict_opening(verdict),
-             run.policy->short_name);
+             run().policy->short_name);
 }
 
 }  // namespace tickplan

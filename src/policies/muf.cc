@@ -20,10 +20,10 @@ namespace {
 bool continue_anyway() {
   out_printf("\nContinue anyway? (y/[N]) ");
   out_flush();
-  if (run.in == nullptr) return true;
-  int first = std::getc(run.in);
+  if (run().in == nullptr) return true;
+  int first = std::getc(run().in);
   int c = first;
-  while (c != '\n' && c != EOF) c = std::getc(run.in);
+  while (c != '\n' && c != EOF) c = std::getc(run().in);
   return !(first == '\n' || first == 'n' || first == 'N');
 }
 
@@ -50,18 +50,18 @@ float split_groups(skiplist* rm_order_list, float& total) {
     double u = static_cast<float>(utilisation(*t));
     total = add_load(total, u);
     if (t->criticality != 1) {
-      queue_task(run.low_list, t->period, t);
+      queue_task(run().low_list, t->period, t);
       continue;
     }
     high = add_load(high, u);
     if (high <= 1.0f && accepting) {
       critical = high;
       out_printf("\t%s,\n", t->name);
-      queue_task(run.high_list, t->period, t);
+      queue_task(run().high_list, t->period, t);
     } else {
       accepting = false;
       reject_critical(*t);
-      queue_task(run.low_list, t->period, t);
+      queue_task(run().low_list, t->period, t);
     }
   }
   return critical;
@@ -73,12 +73,12 @@ void muf_setup() {
   float total = 0.0f;
   print_full_bound();
   skiplist* rm_order_list = new_list('T');
-  run.high_list = run.prio_list;
-  run.high_list->tag = 'H';
-  run.low_list = new_list('L');
+  run().high_list = run().prio_list;
+  run().high_list->tag = 'H';
+  run().low_list = new_list('L');
   queue_first_releases(&task::laxity);
-  for (int slot = 1; slot <= run.n_tasks; ++slot) {
-    task* t = &run.task_table[slot];
+  for (int slot = 1; slot <= run().n_tasks; ++slot) {
+    task* t = &run().task_table[slot];
     queue_task(rm_order_list, t->period, t);
   }
 
@@ -86,8 +86,8 @@ void muf_setup() {
   float critical = split_groups(rm_order_list, total);
   sl_free(rm_order_list);
 
-  make_group(run.high_list, 1);
-  make_group(run.low_list, 2);
+  make_group(run().high_list, 1);
+  make_group(run().low_list, 2);
   print_critical_load(critical, total);
   print_verdict(total > 1.0f ? schedulability::is_not : schedulability::may_be);
 }
@@ -103,18 +103,18 @@ task* muf_select() {
   // The other group is settled all the same, after the critical one.
   task* h = least_laxity(1);
   task* best = h;
-  if (h != run.idle_task) {
+  if (h != run().idle_task) {
     settle_group(2);
   } else {
     best = least_laxity(2);
   }
   bool can_hold = current_can_hold();
   task* chosen = keep_on_tie(best);
-  int32_t holds = run.clock;
-  if (chosen == run.current && can_hold) {
+  int32_t holds = run().clock;
+  if (chosen == run().current && can_hold) {
     int32_t own =
-        run.current == run.idle_task ? IDLE_LAXITY : run.current->laxity;
-    if (run.current->group == 1) {
+        run().current == run().idle_task ? IDLE_LAXITY : run().current->laxity;
+    if (run().current->group == 1) {
       holds = std::min(group_holds_until(1, own), group_holds_until(2, 0));
     } else {
       holds = std::min(group_holds_until(1, IDLE_LAXITY),
@@ -122,7 +122,7 @@ task* muf_select() {
     }
     holds = std::min<int32_t>(holds, LAST_TIME);
   }
-  run.choice_holds_until = static_cast<int16_t>(holds);
+  run().choice_holds_until = static_cast<int16_t>(holds);
   return chosen;
 }
 

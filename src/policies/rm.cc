@@ -24,21 +24,21 @@ schedulability rm_verdict(float total, float bound) {
 void rm_setup() {
   float total = 0.0f;
   float critical = 0.0f;
-  float bound = rm_bound(run.n_tasks);
+  float bound = rm_bound(run().n_tasks);
   if (printing()) {
     out_printf("which has a schedulability bound of %s%% for %d tasks.\n",
-               load_percent(bound).c_str(), run.n_tasks);
+               load_percent(bound).c_str(), run().n_tasks);
   }
   queue_first_releases(&task::period);
-  for (int slot = 1; slot <= run.n_tasks; ++slot) {
-    task* t = &run.task_table[slot];
-    queue_task(run.prio_list, t->period, t);
+  for (int slot = 1; slot <= run().n_tasks; ++slot) {
+    task* t = &run().task_table[slot];
+    queue_task(run().prio_list, t->period, t);
   }
 
   // The critical set: the longest run from the head of the priority order
   // whose load stays strictly below the bound.
   out_printf("Critical set is composed of\n");
-  for (skipnode* x = first_node(run.prio_list); x != NIL; x = x->forward[0]) {
+  for (skipnode* x = first_node(run().prio_list); x != NIL; x = x->forward[0]) {
     total = add_load(total, utilisation(*x->item));
     if (total < bound) {
       critical = total;
@@ -53,7 +53,7 @@ void rm_finish() {}
 
 // In an overload the first tasks are seldom done, so the walk is short.
 task* rm_select() {
-  return hold_choice(first_ready_in(run.prio_list));
+  return hold_choice(first_ready_in(run().prio_list));
 }
 
 }  // namespace tickplan

@@ -24,9 +24,9 @@ constexpr std::size_t LINE_ROOM =
 std::size_t table_slot(const task& t) {
   auto index =
       static_cast<unsigned>(static_cast<unsigned char>(t.sys_id) - 'a');
-  if (index >= static_cast<unsigned>(run.n_tasks)) return 0;
-  std::size_t slot = static_cast<std::size_t>(run.n_tasks) - index;
-  return &run.task_table[slot] == &t ? slot : 0;
+  if (index >= static_cast<unsigned>(run().n_tasks)) return 0;
+  std::size_t slot = static_cast<std::size_t>(run().n_tasks) - index;
+  return &run().task_table[slot] == &t ? slot : 0;
 }
 
 char* put(char* at, std::string_view text) {
@@ -49,35 +49,36 @@ char* put_number(char* at, int value) {
   std::size_t size =
       before.size() + 1 + middle.size() + name.size() + after.size();
   if (size + NUMBER_ROOM > LINE_HEAD_ROOM) return false;
-  char* at = put(run_space.line_heads[slot], before);
+  char* at = put(run_space().line_heads[slot], before);
   *at++ = t.sys_id;
   put(put(put(at, middle), name), after);
-  run.line_head_len[slot] = static_cast<uint8_t>(size);
-  run.line_instance[slot] = 0;
-  run.line_digits[slot] = 0;
+  run().line_head_len[slot] = static_cast<uint8_t>(size);
+  run().line_instance[slot] = 0;
+  run().line_digits[slot] = 0;
   return true;
 }
 
 // Formats the instance number after the slot's head.
 [[gnu::noinline]] void format_instance_digits(std::size_t slot,
                                               int16_t instance) {
-  char* digits = run_space.line_heads[slot] + run.line_head_len[slot];
-  run.line_digits[slot] =
+  char* digits = run_space().line_heads[slot] + run().line_head_len[slot];
+  run().line_digits[slot] =
       static_cast<uint8_t>(put_number(digits, instance) - digits);
-  run.line_instance[slot] = instance;
+  run().line_instance[slot] = instance;
 }
 
 // Makes the digits after the slot's head those of the instance number.
 // The next instance of the one shown is one more: its digits are counted
 // up in place, and only a carry into a new digit formats them anew.
 inline void set_instance_digits(std::size_t slot, int16_t instance) {
-  if (run.line_instance[slot] > 0 && instance == run.line_instance[slot] + 1) {
-    char* digits = run_space.line_heads[slot] + run.line_head_len[slot];
-    std::size_t i = run.line_digits[slot];
+  if (run().line_instance[slot] > 0 &&
+      instance == run().line_instance[slot] + 1) {
+    char* digits = run_space().line_heads[slot] + run().line_head_len[slot];
+    std::size_t i = run().line_digits[slot];
     while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
     if (i > 0) {
       ++digits[i - 1];
-      run.line_instance[slot] = instance;
+      run().line_instance[slot] = instance;
       return;
     }
   }
@@ -90,20 +91,20 @@ inline void set_instance_digits(std::size_t slot, int16_t instance) {
 // share the text of the tick.
 [[gnu::always_inline]] inline char* put_line_start(const task& t) {
   std::size_t slot = table_slot(t);
-  if (slot == 0 || (run.line_head_len[slot] == 0 && !make_line_head(t, slot)))
+  if (slot == 0 || (run().line_head_len[slot] == 0 && !make_line_head(t, slot)))
     return nullptr;
-  if (run.line_instance[slot] != t.instance)
+  if (run().line_instance[slot] != t.instance)
     set_instance_digits(slot, t.instance);
-  if (run.clock_text_tick != run.clock) {
-    char* end = put_number(put(run.clock_text.data(), "At "), run.clock);
-    run.clock_text_len = static_cast<uint8_t>(end - run.clock_text.data());
-    run.clock_text_tick = run.clock;
+  if (run().clock_text_tick != run().clock) {
+    char* end = put_number(put(run().clock_text.data(), "At "), run().clock);
+    run().clock_text_len = static_cast<uint8_t>(end - run().clock_text.data());
+    run().clock_text_tick = run().clock;
   }
   char* at = out_room(LINE_ROOM);
-  std::memcpy(at, run.clock_text.data(), sizeof run.clock_text);
-  at += run.clock_text_len;
-  std::memcpy(at, run_space.line_heads[slot], LINE_HEAD_ROOM);
-  return at + run.line_head_len[slot] + run.line_digits[slot];
+  std::memcpy(at, run().clock_text.data(), sizeof run().clock_text);
+  at += run().clock_text_len;
+  std::memcpy(at, run_space().line_heads[slot], LINE_HEAD_ROOM);
+  return at + run().line_head_len[slot] + run().line_digits[slot];
 }
 
 }  // namespace
@@ -115,7 +116,7 @@ void print_failure(const task& t) {
     return;
   }
   out_printf("At %d: task %c (\"%s\"), instance %d, Deadline Failure\n",
-             run.clock, t.sys_id, t.name, t.instance);
+             run().clock, t.sys_id, t.name, t.instance);
 }
 
 void print_lost(const task& t) {
@@ -129,7 +130,7 @@ void print_lost(const task& t) {
   }
   out_printf(
       "At %d: task %c (\"%s\"), instance %d, will lose its deadline at %d\n",
-      run.clock, t.sys_id, t.name, t.instance, t.deadline);
+      run().clock, t.sys_id, t.name, t.instance, t.deadline);
 }
 
 const event_hooks text_report_hooks = {nullptr, nullptr, print_failure,

@@ -24,14 +24,14 @@ void print_row(const task& t) {
 
 void print_task_set() {
   if (!printing()) return;
-  out_printf("Task Set: %s\n", run.set_name.data());
-  out_printf("Number of tasks in the set: %d\n", run.n_tasks);
+  out_printf("Task Set: %s\n", run().set_name.data());
+  out_printf("Number of tasks in the set: %d\n", run().n_tasks);
   out_printf("\nTask Set Description:\n");
   out_printf("--------------------\n");
   out_printf(
       "Name                  Criticality  Period  ExecTime  Task Load\n");
-  for (int slot = run.n_tasks; slot >= 1; --slot)
-    print_row(run.task_table[slot]);
+  for (int slot = run().n_tasks; slot >= 1; --slot)
+    print_row(run().task_table[slot]);
 }
 
 }  // namespace tickplan

@@ -45,7 +45,7 @@ constexpr std::size_t PIECE_BYTES = 1 + 4 * (PIECE_WIDTH + 1);
 // holders (each run of one letter shown by its first tick only, blanks
 // after) and the three scale rows.
 char* put_piece(char* at, int start, int width) {
-  const char* letters = run_space.timeline.data();
+  const char* letters = run_space().timeline.data();
   *at++ = '\n';
   char previous = start > 0 ? letters[start - 1] : '\0';
   for (int t = start; t < start + width; ++t) {
@@ -67,18 +67,18 @@ char* put_piece(char* at, int start, int width) {
 
 void print_timeline() {
   if (!printing()) return;
-  out_printf("\nTIMELINE: [%s]\n", run.policy->display_name);
+  out_printf("\nTIMELINE: [%s]\n", run().policy->display_name);
 
-  int ticks = run.max_time + 1;
+  int ticks = run().max_time + 1;
   for (int start = 0; start < ticks; start += PIECE_WIDTH) {
     int width = ticks - start < PIECE_WIDTH ? ticks - start : PIECE_WIDTH;
     out_commit(put_piece(out_room(PIECE_BYTES), start, width));
   }
 
-  out_printf("\n%d context switches\n", run.ctx_switches);
+  out_printf("\n%d context switches\n", run().ctx_switches);
   out_printf("Cross-reference Names:\n");
-  for (int slot = run.n_tasks; slot >= 1; --slot) {
-    const task& t = run.task_table[slot];
+  for (int slot = run().n_tasks; slot >= 1; --slot) {
+    const task& t = run().task_table[slot];
     out_printf("%c\t%s\n", t.sys_id, t.name);
   }
 }

@@ -8,7 +8,7 @@ namespace tickplan {
 /// Ticks shown in one piece of the timeline.
 inline constexpr int PIECE_WIDTH = 75;
 
-/// Prints the timeline report from the holders in `run_space.timeline`.
+/// Prints the timeline report from the holders in `run_space().timeline`.
 void print_timeline();
 
 }  // namespace tickplan

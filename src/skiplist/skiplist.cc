@@ -15,13 +15,13 @@ constinit skipnode nil_node = {NIL_KEY, 0, nullptr, {&nil_node}};
 // Returns the next 15-bit word of the run's generator (a linear
 // congruential sequence whose bits 16 to 30 serve as the word).
 int16_t next_random_word() {
-  run.generator_state = run.generator_state * 214013u + 2531011u;
-  return static_cast<int16_t>((run.generator_state >> 16) & RANDOM_WORD_MASK);
+  run().generator_state = run().generator_state * 214013u + 2531011u;
+  return static_cast<int16_t>((run().generator_state >> 16) & RANDOM_WORD_MASK);
 }
 
 // Returns a slot of the run's pool, or ends the run when none is left.
 void* allocate() {
-  void* slot = pool_take(run.pool);
+  void* slot = pool_take(run().pool);
   if (slot == nullptr) fail_out_of_memory();
   return slot;
 }
@@ -111,7 +111,7 @@ bool sl_delete(skiplist* list, int32_t key) {
     // The first node stands first on every level it has: no search.
     for (int i = 0; i <= first->level && i <= list->level; ++i)
       list->header->forward[i] = first->forward[i];
-    pool_give(run.pool, first);
+    pool_give(run().pool, first);
     int16_t m = list->level;
     while (m > 0 && list->header->forward[m] == NIL) --m;
     list->level = m;
@@ -125,7 +125,7 @@ bool sl_delete(skiplist* list, int32_t key) {
     trail[i]->forward[i] = candidate->forward[i];
   }
   candidate->~skipnode();
-  pool_give(run.pool, candidate);
+  pool_give(run().pool, candidate);
   int16_t m = list->level;
   while (m > 0 && list->header->forward[m] == NIL) --m;
   list->level = m;
@@ -144,10 +144,10 @@ void sl_free(skiplist* list) {
   skipnode* node = list->header;
   while (node != NIL) {
     skipnode* next = node->forward[0];
-    pool_give(run.pool, node);
+    pool_give(run().pool, node);
     node = next;
   }
-  pool_give(run.pool, list);
+  pool_give(run().pool, list);
 }
 
 bool queue_task(skiplist* list, int16_t t, task* item) {

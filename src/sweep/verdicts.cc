@@ -20,7 +20,7 @@ set_verdict decide_set(const task_set& set) {
   // Each run starts afresh, so a refusal's message goes where this
   // thread's messages go now.
   sim_options counts_only{
-      .timeline = false, .jobs = false, .all_events = false, .err = run.err};
+      .timeline = false, .jobs = false, .all_events = false, .err = run().err};
   std::size_t critical = FIRST_CRITICAL;
   for (std::size_t k = 0; k < POLICY_COUNT; ++k) {
     // A fault outside the critical set decides the simulation's test but

@@ -24,8 +24,8 @@ void check_name_length(std::string_view name) {
 
 void set_set_name(std::string_view name) {
   check_name_length(name);
-  std::copy(name.begin(), name.end(), run.set_name.begin());
-  run.set_name[name.size()] = '\0';
+  std::copy(name.begin(), name.end(), run().set_name.begin());
+  run().set_name[name.size()] = '\0';
 }
 
 // Takes the set name: the rest of the keyword's line, leading blanks
@@ -39,15 +39,15 @@ void read_set_name() {
 // Ends the run when more tasks are declared than there are letters. A
 // negative count makes a table with only the idle slot.
 void check_task_count() {
-  if (run.n_tasks > MAX_TASKS) {
+  if (run().n_tasks > MAX_TASKS) {
     fail("Sorry: Not enough sys_id letters for all tasks");
   }
-  run.idle_task = &run.task_table[0];
+  run().idle_task = &run().task_table[0];
 }
 
 // Gives the slot its letter and its starting state.
 void open_slot(task& t) {
-  t.sys_id = run.next_sys_id++;
+  t.sys_id = run().next_sys_id++;
   t.state = TASK_INACTIVE;
   t.instance = 0;
   t.completed = 0;
@@ -73,7 +73,7 @@ bool well_formed(const task& t) {
 bool read_task_line(task& t) {
   open_slot(t);
   read_line();
-  run.task_line[static_cast<std::size_t>(&t - run.task_table.data())] =
+  run().task_line[static_cast<std::size_t>(&t - run().task_table.data())] =
       scan_line_number();
   set_task_name(t, next_token(",").value_or(""));
   t.criticality = same_upper(next_token(" \t,").value_or(""), "HIGH") ? 1 : 0;
@@ -107,10 +107,10 @@ void load_task_stream(std::FILE* file, const char* file_name) {
   read_set_name();
 
   expect_keyword("MAXTIME", ":=");
-  run.max_time = to_number(next_token(" \t\n").value_or(""));
+  run().max_time = to_number(next_token(" \t\n").value_or(""));
 
   expect_keyword("Number of Application Tasks", ":=");
-  run.n_tasks = to_number(next_token(" \t\n").value_or(""));
+  run().n_tasks = to_number(next_token(" \t\n").value_or(""));
   check_task_count();
 
   expect_keyword("application tasks description", ":");
@@ -119,8 +119,8 @@ void load_task_stream(std::FILE* file, const char* file_name) {
     expect_keyword(column, " \t\n");
   }
 
-  for (int16_t slot = run.n_tasks; slot >= 1; --slot) {
-    if (!read_task_line(run.task_table[slot])) ill_task(slot);
+  for (int16_t slot = run().n_tasks; slot >= 1; --slot) {
+    if (!read_task_line(run().task_table[slot])) ill_task(slot);
   }
 
   expect_keyword("end", ".");
@@ -133,17 +133,18 @@ void confirm_loaded(const char* file_name) {
 }
 
 void check_loaded_set() {
-  if (run.n_tasks < 1) {
+  if (run().n_tasks < 1) {
     fail(
         "At least one valid task must be specified!\nPlease, check out your "
         "configuration file\n");
   }
-  if (run.max_time < 0 || run.max_time > LAST_TICK) {
-    fail("Sorry: MAXTIME %d out of range (0 to %d)\n", run.max_time, LAST_TICK);
+  if (run().max_time < 0 || run().max_time > LAST_TICK) {
+    fail("Sorry: MAXTIME %d out of range (0 to %d)\n", run().max_time,
+         LAST_TICK);
   }
-  for (int slot = run.n_tasks; slot >= 1; --slot) {
-    const task& t = run.task_table[slot];
-    long last_release = static_cast<long>(run.max_time) / t.period * t.period;
+  for (int slot = run().n_tasks; slot >= 1; --slot) {
+    const task& t = run().task_table[slot];
+    long last_release = static_cast<long>(run().max_time) / t.period * t.period;
     if (last_release + t.period > LAST_TIME) {
       fail("Sorry: task %c (\"%s\") has a deadline beyond tick %d\n", t.sys_id,
            t.name, LAST_TIME);
@@ -153,14 +154,14 @@ void check_loaded_set() {
 
 void install_task_set(const task_set& set) {
   set_set_name(set.name);
-  run.max_time = set.max_time;
-  run.n_tasks = static_cast<int16_t>(
+  run().max_time = set.max_time;
+  run().n_tasks = static_cast<int16_t>(
       std::min<std::size_t>(set.tasks.size(), MAX_TASKS + 1));
   check_task_count();
-  for (int slot = run.n_tasks; slot >= 1; --slot) {
+  for (int slot = run().n_tasks; slot >= 1; --slot) {
     const task_spec& declared =
-        set.tasks[static_cast<std::size_t>(run.n_tasks - slot)];
-    task& t = run.task_table[slot];
+        set.tasks[static_cast<std::size_t>(run().n_tasks - slot)];
+    task& t = run().task_table[slot];
     open_slot(t);
     set_task_name(t, declared.name);
     t.criticality = declared.critical ? 1 : 0;
@@ -173,10 +174,10 @@ void install_task_set(const task_set& set) {
 
 task_set loaded_task_set() {
   task_set set;
-  set.name = run.set_name.data();
-  set.max_time = run.max_time;
-  for (int slot = run.n_tasks; slot >= 1; --slot) {
-    const task& t = run.task_table[slot];
+  set.name = run().set_name.data();
+  set.max_time = run().max_time;
+  for (int slot = run().n_tasks; slot >= 1; --slot) {
+    const task& t = run().task_table[slot];
     set.tasks.push_back({t.name, t.criticality == 1, t.period, t.exec_time});
   }
   return set;
@@ -184,8 +185,8 @@ task_set loaded_task_set() {
 
 std::vector<int> loaded_task_lines() {
   std::vector<int> lines;
-  for (int slot = run.n_tasks; slot >= 1; --slot)
-    lines.push_back(run.task_line[static_cast<std::size_t>(slot)]);
+  for (int slot = run().n_tasks; slot >= 1; --slot)
+    lines.push_back(run().task_line[static_cast<std::size_t>(slot)]);
   return lines;
 }
 

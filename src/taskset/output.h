@@ -18,7 +18,7 @@ namespace tickplan {
 
 /// Whether the run prints at all.
 inline bool printing() {
-  return run.out != nullptr;
+  return run().out != nullptr;
 }
 /// Prints the formatted text on the run's output stream, if it has one.
 void out_printf(const char* format, ...) TICKPLAN_PRINTF(1, 2);
@@ -32,12 +32,12 @@ void out_drain();
 /// room; the caller writes there and then calls `out_commit`. Only for a
 /// run that prints.
 inline char* out_room(std::size_t size) {
-  if (size > OUT_BUFFER_BYTES - run.out_used) out_drain();
-  return run_space.out_bytes + run.out_used;
+  if (size > OUT_BUFFER_BYTES - run().out_used) out_drain();
+  return run_space().out_bytes + run().out_used;
 }
 /// Takes the bytes written at `out_room` up to `end` into the output.
 inline void out_commit(char* end) {
-  run.out_used = static_cast<std::size_t>(end - run_space.out_bytes);
+  run().out_used = static_cast<std::size_t>(end - run_space().out_bytes);
 }
 /// Hands the gathered bytes to the output stream and flushes it.
 void out_flush();

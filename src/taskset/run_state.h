@@ -159,7 +159,7 @@ struct run_state {
   /// Who hears of the run's events, and what they keep for themselves.
   const event_hooks* events = nullptr;
   void* event_context = nullptr;
-  /// Whether the clock writes each tick's holder into `run_space.timeline`;
+  /// Whether the clock writes each tick's holder into `run_space().timeline`;
   /// a caller that reads no timeline turns it off.
   bool keep_timeline = true;
 
@@ -167,9 +167,9 @@ struct run_state {
   std::FILE* out = nullptr;
   std::FILE* err = nullptr;
   std::FILE* in = nullptr;
-  /// Bytes of `run_space.out_bytes` gathered and not yet handed to `out`.
+  /// Bytes of `run_space().out_bytes` gathered and not yet handed to `out`.
   std::size_t out_used = 0;
-  /// Length of each slot's line head in `run_space.line_heads`; 0 until
+  /// Length of each slot's line head in `run_space().line_heads`; 0 until
   /// the run first prints a line of that task.
   std::array<uint8_t, MAX_TASKS + 1> line_head_len{};
   /// The instance number whose digits follow each line head, and their
@@ -208,17 +208,53 @@ inline int32_t waiting_key(const task& t) {
   return t.laxity_base * RANK_ROOM + t.rank;
 }
 
+#ifdef TICKPLAN_RUN_ON_HEAP
+// In a shared object loaded at run time, such as the Python module, a
+// thread-local this large cannot sit in the static TLS block, and every use
+// of it would call into the dynamic loader. There a thread's run and areas
+// live on the heap, found through one small thread-local pointer that does
+// sit in the static block.
+
+/// A thread's run and its large areas, in one allocation.
+struct run_home {
+  run_state state;
+  run_space_areas space;
+};
+/// This thread's home, made on the first call and freed when the thread
+/// ends. Declared const, as the C library declares `__errno_location`, so
+/// that a function finds it once however often it uses the run.
+[[gnu::const, gnu::noinline]] run_home& this_thread_home();
+
 /// This thread's run.
-extern thread_local constinit run_state run;
+inline run_state& run() {
+  return this_thread_home().state;
+}
 /// This thread's large areas, never cleared.
-extern thread_local constinit run_space_areas run_space;
+inline run_space_areas& run_space() {
+  return this_thread_home().space;
+}
+#else
+/// This thread's run and large areas, placed beside the executable's own
+/// thread-locals.
+extern thread_local constinit run_state this_thread_run;
+extern thread_local constinit run_space_areas this_thread_space;
+
+/// This thread's run.
+inline run_state& run() {
+  return this_thread_run;
+}
+/// This thread's large areas, never cleared.
+inline run_space_areas& run_space() {
+  return this_thread_space;
+}
+#endif
 
 /// Starts a fresh run on this thread that uses the given streams.
 void begin_run(const run_streams& streams);
 
 /// The current tick.
 inline int16_t now() {
-  return run.clock;
+  return run().clock;
 }
 
 }  // namespace tickplan

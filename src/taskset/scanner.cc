@@ -21,18 +21,18 @@ char upper(char c) {
 // Returns the next byte of the file, or EOF once it has ended. A Ctrl-Z
 // byte ends it; a read error ends the run.
 int raw_byte() {
-  if (run.scan.pushed_back != EOF) {
-    int c = run.scan.pushed_back;
-    run.scan.pushed_back = EOF;
+  if (run().scan.pushed_back != EOF) {
+    int c = run().scan.pushed_back;
+    run().scan.pushed_back = EOF;
     return c;
   }
-  if (run.scan.file_ended) return EOF;
-  int c = std::getc(run.scan.input);
-  if (c == EOF && std::ferror(run.scan.input)) {
-    fail("Can't read configuration file %s\n", run.scan.input_name);
+  if (run().scan.file_ended) return EOF;
+  int c = std::getc(run().scan.input);
+  if (c == EOF && std::ferror(run().scan.input)) {
+    fail("Can't read configuration file %s\n", run().scan.input_name);
   }
   if (c == EOF || c == CTRL_Z) {
-    run.scan.file_ended = true;
+    run().scan.file_ended = true;
     return EOF;
   }
   return c;
@@ -45,7 +45,7 @@ int text_char() {
   if (c != '\r') return c;
   int next = raw_byte();
   if (next == '\n') return '\n';
-  run.scan.pushed_back = next;
+  run().scan.pushed_back = next;
   return c;
 }
 
@@ -57,18 +57,18 @@ bool is_delim(char c, std::string_view delims) {
 
 void scan_open(std::FILE* file, const char* file_name) {
   scan_close();
-  run.scan = scan_state{};
-  run.scan.input = file;
-  run.scan.input_name = file_name;
+  run().scan = scan_state{};
+  run().scan.input = file;
+  run().scan.input_name = file_name;
 }
 
 void scan_close() {
-  if (run.scan.input != nullptr) std::fclose(run.scan.input);
-  run.scan.input = nullptr;
+  if (run().scan.input != nullptr) std::fclose(run().scan.input);
+  run().scan.input = nullptr;
 }
 
 bool read_line() {
-  scan_state& s = run.scan;
+  scan_state& s = run().scan;
   std::size_t n = 0;
   if (!s.eof_seen) {
     while (n < LINE_LEN) {
@@ -95,23 +95,23 @@ bool read_line() {
 }
 
 int scan_line_number() {
-  return run.scan.line_number;
+  return run().scan.line_number;
 }
 
 void end_line() {
-  run.scan.scan_pos = run.scan.line_len;
+  run().scan.scan_pos = run().scan.line_len;
 }
 
 bool at_end_of_file() {
-  return run.scan.eof_seen;
+  return run().scan.eof_seen;
 }
 
 std::string_view line_text() {
-  return {run.scan.line_buf.data(), run.scan.line_len};
+  return {run().scan.line_buf.data(), run().scan.line_len};
 }
 
 std::optional<std::string_view> next_token(std::string_view delims) {
-  scan_state& s = run.scan;
+  scan_state& s = run().scan;
   const char* line = s.line_buf.data();
   while (s.scan_pos < s.line_len && is_delim(line[s.scan_pos], delims)) {
     ++s.scan_pos;
@@ -142,10 +142,10 @@ void expect_keyword(std::string_view keyword, std::string_view delims) {
     if (!token) {
       do {
         if (!read_line()) keyword_missing(keyword);
-      } while (run.scan.line_buf[0] == ';');
+      } while (run().scan.line_buf[0] == ';');
       token = next_token(delims).value_or("");
     }
-    if (run.scan.eof_seen) keyword_missing(keyword);
+    if (run().scan.eof_seen) keyword_missing(keyword);
     if (same_upper(*token, keyword)) return;
   }
 }

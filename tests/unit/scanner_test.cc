@@ -30,7 +30,7 @@ class ScannerTest : public ::testing::Test {
   void SetUp() override { OpenErrors(); }
   void TearDown() override {
     scan_close();
-    run.err = nullptr;
+    run().err = nullptr;
     std::fclose(err_);
   }
   // A new, empty error stream for the run.

@@ -44,9 +44,9 @@ class SkipListTest : public ::testing::Test {
   std::string Dump() {
     testing::capture text;
     std::FILE* f = testing::open_capture(text);
-    run.out = f;
+    run().out = f;
     dump_list(list_);
-    run.out = nullptr;
+    run().out = nullptr;
     std::fclose(f);
     return text.text;
   }
