@@ -76,6 +76,7 @@ struct categories {
   std::vector<int8_t> name_of_task;
 };
 
+// The set's categories, built once for a run's rows or columns.
 categories categories_of(const task_set& set) {
   categories c;
   std::vector<std::string> distinct;
@@ -187,6 +188,10 @@ py::list job_columns(const core_run& r) {
   return columns;
 }
 
+// The word that Event.kind holds for the kind, as the Python package
+// documents them; the switch names every kind so that a new one is a
+// compiler warning here; the "" after it only answers a value that is no
+// kind.
 const char* kind_name(event_kind kind) {
   switch (kind) {
     case event_kind::release:
@@ -201,6 +206,8 @@ const char* kind_name(event_kind kind) {
   return "";
 }
 
+// One (tick, kind, task, instance, deadline) tuple per event, in the
+// order the run produced them.
 py::list event_rows(const core_run& r) {
   py::list rows;
   for (const run_event& e : r.result.events) {
@@ -210,6 +217,8 @@ py::list event_rows(const core_run& r) {
   return rows;
 }
 
+// The run's SVG between the ticks at the width, as tickplan-trace draws it;
+// the end is cut to MAXTIME, and the drawing runs without the GIL.
 py::str run_picture(const core_run& r, int from, int to, int width) {
   svg_view view{from, std::min<int>(to, r.set->set.max_time), width};
   std::string picture;

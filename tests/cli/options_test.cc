@@ -42,26 +42,26 @@ TEST_P(OptionRefusal, SaysWhatWasGivenAndWhatIsAllowed) {
 INSTANTIATE_TEST_SUITE_P(
     Companions, OptionRefusal,
     ::testing::Values(
-        refusal_case{"tickplan-sweep",
-                     tickplan::sweep_program,
-                     {"-n", "2", "--sets", "0"},
-                     "tickplan-sweep: --sets 0: expected a whole number from 1 "
-                     "to 10995116"},
-        refusal_case{"tickplan-sweep",
-                     tickplan::sweep_program,
-                     {"-n", "2", "--sets", "0x10"},
-                     "tickplan-sweep: --sets 0x10: expected a whole number "
-                     "from 1 to 10995116"},
-        refusal_case{"tickplan-sweep",
-                     tickplan::sweep_program,
-                     {"-n", "2", "--seed", "0x10"},
-                     "tickplan-sweep: --seed 0x10: expected a whole number "
-                     "from 0 to 18446744073709551615"},
-        refusal_case{"tickplan-sweep",
-                     tickplan::sweep_program,
-                     {"-n", "2", "--threads", "-1"},
-                     "tickplan-sweep: --threads -1: expected a whole number "
-                     "from 1 to 1024"},
+        refusal_case{
+            "tickplan-sweep",
+            tickplan::sweep_program,
+            {"-n", "2", "--sets", "0"},
+            "tickplan-sweep: --sets 0: expected a whole number from 1 to 10995116"},
+        refusal_case{
+            "tickplan-sweep",
+            tickplan::sweep_program,
+            {"-n", "2", "--sets", "0x10"},
+            "tickplan-sweep: --sets 0x10: expected a whole number from 1 to 10995116"},
+        refusal_case{
+            "tickplan-sweep",
+            tickplan::sweep_program,
+            {"-n", "2", "--seed", "0x10"},
+            "tickplan-sweep: --seed 0x10: expected a whole number from 0 to 18446744073709551615"},
+        refusal_case{
+            "tickplan-sweep",
+            tickplan::sweep_program,
+            {"-n", "2", "--threads", "-1"},
+            "tickplan-sweep: --threads -1: expected a whole number from 1 to 1024"},
         refusal_case{
             "tickplan-sweep",
             tickplan::sweep_program,
@@ -80,49 +80,49 @@ INSTANTIATE_TEST_SUITE_P(
             tickplan::sweep_program,
             {"merge", "--out", "", "x"},
             "tickplan-sweep merge: --out \"\": expected a directory name"},
-        refusal_case{"tickplan-gen",
-                     tickplan::gen_program,
-                     {"-n", "2", "-u", "1", "--index", "-1"},
-                     "tickplan-gen: --index -1: expected a whole number from 1 "
-                     "to 999999"},
-        refusal_case{"tickplan-gen",
-                     tickplan::gen_program,
-                     {"-n", "2", "-u", "1", "--count", "-1"},
-                     "tickplan-gen: --count -1: expected a whole number from 1 "
-                     "to 999999"},
-        refusal_case{"tickplan-gen",
-                     tickplan::gen_program,
-                     {"-n", "2", "-u", "1e-400"},
-                     "tickplan-gen: -u 1e-400: expected a utilisation above 0 "
-                     "and at most -n"},
+        refusal_case{
+            "tickplan-gen",
+            tickplan::gen_program,
+            {"-n", "2", "-u", "1", "--index", "-1"},
+            "tickplan-gen: --index -1: expected a whole number from 1 to 999999"},
+        refusal_case{
+            "tickplan-gen",
+            tickplan::gen_program,
+            {"-n", "2", "-u", "1", "--count", "-1"},
+            "tickplan-gen: --count -1: expected a whole number from 1 to 999999"},
+        refusal_case{
+            "tickplan-gen",
+            tickplan::gen_program,
+            {"-n", "2", "-u", "1e-400"},
+            "tickplan-gen: -u 1e-400: expected a utilisation above 0 and at most -n"},
         refusal_case{
             "tickplan-gen",
             tickplan::gen_program,
             {"-n", "0x2", "-u", "1"},
             "tickplan-gen: -n 0x2: expected a whole number from 1 to 24"},
-        refusal_case{"tickplan-gen",
-                     tickplan::gen_program,
-                     {"-n", "2", "-u", "1", "--seed", "0x10"},
-                     "tickplan-gen: --seed 0x10: expected a whole number from "
-                     "0 to 18446744073709551615"},
+        refusal_case{
+            "tickplan-gen",
+            tickplan::gen_program,
+            {"-n", "2", "-u", "1", "--seed", "0x10"},
+            "tickplan-gen: --seed 0x10: expected a whole number from 0 to 18446744073709551615"},
         refusal_case{"tickplan-gen",
                      tickplan::gen_program,
                      {"-n", "2", "-u", "1", "--out", ""},
                      "tickplan-gen: --out \"\": expected a directory name"},
-        refusal_case{"tickplan-trace",
-                     trace_entry,
-                     {"-r", EXAMPLE, "-o", ""},
-                     "tickplan-trace: -o \"\": expected a file name, or - for "
-                     "standard output"},
-        refusal_case{"tickplan-trace",
-                     trace_entry,
-                     {"-r", EXAMPLE, "--width", "0x100"},
-                     "tickplan-trace: --width 0x100: expected a whole number "
-                     "from 100 to 100000"},
-        refusal_case{"tickplan-trace",
-                     trace_entry,
-                     {"-r", EXAMPLE, "--from", "-1"},
-                     "tickplan-trace: --from -1: expected a whole number from "
-                     "0 to 32766"}));
+        refusal_case{
+            "tickplan-trace",
+            trace_entry,
+            {"-r", EXAMPLE, "-o", ""},
+            "tickplan-trace: -o \"\": expected a file name, or - for standard output"},
+        refusal_case{
+            "tickplan-trace",
+            trace_entry,
+            {"-r", EXAMPLE, "--width", "0x100"},
+            "tickplan-trace: --width 0x100: expected a whole number from 100 to 100000"},
+        refusal_case{
+            "tickplan-trace",
+            trace_entry,
+            {"-r", EXAMPLE, "--from", "-1"},
+            "tickplan-trace: --from -1: expected a whole number from 0 to 32766"}));
 
 }  // namespace

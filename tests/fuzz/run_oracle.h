@@ -241,9 +241,9 @@ inline void check_whole_run(const uint8_t* data, std::size_t size) {
                              full.out.compare(full.out.size() - question.size(),
                                               question.size(), question) == 0;
   if (refused_at_question) {
-    expect(policy.has_critical_set && !sim.rejected.empty(),
-           "only a policy with a critical set asks, and only for a HIGH task "
-           "that does not fit");
+    expect(
+        policy.has_critical_set && !sim.rejected.empty(),
+        "only a policy with a critical set asks, and only for a HIGH task that does not fit");
     return;
   }
   check_report(full.out, set, sim, policy);

@@ -231,8 +231,7 @@ class CompanionsOutOfMemory : public ::testing::Test {
       }
     }
     std::printf(
-        "%s: %ld allocations; %ld runs, %ld with the memory message, %ld "
-        "aborted\n",
+        "%s: %ld allocations; %ld runs, %ld with the memory message, %ld aborted\n",
         label.c_str(), full.allocations, runs, refused, aborted);
   }
 

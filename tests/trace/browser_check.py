@@ -143,8 +143,7 @@ def main():
         colour, y = (MISS, top + 31) if event["kind"] == "failure" else (LOST, top + 17)
         marks += 1
         if not near(rows[y][x], colour):
-            faults.append(f"{event['kind']} of {event['task']}{event['instance']} at {event['tick']}, "
-                          f"pixel ({x},{y}): {rows[y][x]}, expected {colour}")
+            faults.append(f"{event['kind']} of {event['task']}{event['instance']} at {event['tick']}, pixel ({x},{y}): {rows[y][x]}, expected {colour}")
     for fault in faults[:20]:
         print(fault)
     print(f"{checked} box pixels and {marks} deadline marks checked, {len(faults)} wrong")

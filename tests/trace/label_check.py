@@ -140,8 +140,7 @@ def shown_whole(chromium, svg_paths, work):
         expected = height * min(1.0, NARROW / width)
         inked = [y for y in range(frame_height) if any(not near(p, "#ffffff", 8) for p in rows[frame_top + y])]
         if not inked or not expected * 0.8 <= inked[-1] <= expected + 2:
-            faults.append(f"in a {NARROW} pixel window the picture ({width:g} by {height:g}) ends at row "
-                          f"{inked[-1] if inked else None}, not near {expected:.0f}")
+            faults.append(f"in a {NARROW} pixel window the picture ({width:g} by {height:g}) ends at row {inked[-1] if inked else None}, not near {expected:.0f}")
         else:
             faults.append(None)
     return faults
