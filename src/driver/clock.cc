@@ -75,7 +75,7 @@ template <bool rings>
 // tasks are due.
 int16_t least_release() {
   int16_t least = LAST_TIME;
-  for (int16_t t : run().next_release) least = std::min(least, t);
+  for (int16_t t : run_space().next_release) least = std::min(least, t);
   return least;
 }
 
@@ -97,7 +97,7 @@ template <bool rings, bool full>
   if (run().next_due > run().clock) return;
   uint32_t& bucket =
       run_space().release_wheel[static_cast<std::size_t>(run().clock) &
-                                run().wheel_mask];
+                                run_space().wheel_mask];
   const uint32_t due = bucket;
   bucket = 0;
   if (hooks.failure != nullptr) {
@@ -114,9 +114,9 @@ template <bool rings, bool full>
     left &= ~(uint32_t{1} << slot);
     task* t = &run().task_table[slot];
     start_instance<rings>(t);
-    run().next_release[slot] = t->deadline;
+    run_space().next_release[slot] = t->deadline;
     run_space().release_wheel[static_cast<std::size_t>(t->deadline) &
-                              run().wheel_mask] |= uint32_t{1} << slot;
+                              run_space().wheel_mask] |= uint32_t{1} << slot;
     if constexpr (full) {
       if (hooks.release != nullptr) hooks.release(*t);
     }
