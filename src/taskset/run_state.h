@@ -64,9 +64,11 @@ struct policy_row {
   task* (*select)();
   void (*finish)();      ///< after the clock stops
   int16_t laxity_bonus;  ///< added to the laxity at every release
-  /// Its groups keep rings of their waiting tasks, which every change of a
-  /// task's state must update.
-  bool wait_rings;
+  /// It chooses by laxity, which ages while a task waits: its groups keep
+  /// rings of their waiting tasks, which every change of a task's state
+  /// updates. The other policies choose by keys (`task::key_ref`) that
+  /// change only at a release.
+  bool by_laxity;
 };
 
 /// What a run reports as it happens; any hook may be null.
