@@ -17,11 +17,6 @@ namespace {
 // someone hears of releases, completions or each tick's holder, or reads
 // the timeline. A sweep's tests hear of faults only.
 
-// Returns the task's bit in the masks of slots.
-uint32_t slot_bit(const task& t) {
-  return uint32_t{1} << (&t - run().task_table.data());
-}
-
 // Sets the task's state, keeping its group's ring of waiting tasks up to
 // date: a task that waits on, as a running task released anew does, is
 // filed again under its new key.
@@ -46,7 +41,7 @@ template <bool laxity, bool full>
   if (current == run().idle_task) return;
   if (--current->remaining != 0) return;
   set_state<laxity>(current, TASK_DONE);
-  run().unfinished &= ~slot_bit(*current);
+  run().unfinished &= ~current->slot_bit;
   ++current->completed;
   run().choice_holds_until = -1;
   if constexpr (full) {

@@ -57,6 +57,7 @@ void queue_first_releases(int16_t task::*key) {
   for (int slot = 1; slot <= run().n_tasks; ++slot) {
     task* t = &run().task_table[slot];
     t->key_ref = key;
+    t->slot_bit = uint32_t{1} << slot;
     space.next_release[static_cast<std::size_t>(slot)] = 0;
     all |= uint32_t{1} << slot;
     longest = std::max<int>(longest, t->period);
