@@ -86,7 +86,7 @@ std::size_t first_letter_slot(uint32_t mask) {
 // instance's deadline. First every unfinished instance is reported (a task
 // not yet released, at tick 0, has none), then each task is released and
 // filed under its new deadline, which is also its next release time; both
-// in letter order.
+// in letter order where a hook hears them.
 template <bool laxity, bool full>
 [[gnu::always_inline]] inline void serve_due(const event_hooks& hooks) {
   if (run().next_due > run().clock) return;
@@ -104,14 +104,23 @@ template <bool laxity, bool full>
   }
   run().unfinished |= due;
   run().choice_holds_until = -1;
+  // Only the release hook hears the order; a waiting ring files its tasks
+  // by key whatever the order, so without the hook the lowest slot goes
+  // first, which is the cheaper to find.
   for (uint32_t left = due; left != 0;) {
-    std::size_t slot = first_letter_slot(left);
-    left &= ~(uint32_t{1} << slot);
+    std::size_t slot;
+    if constexpr (full) {
+      slot = first_letter_slot(left);
+      left &= ~(uint32_t{1} << slot);
+    } else {
+      slot = static_cast<std::size_t>(std::countr_zero(left));
+      left &= left - 1;
+    }
     task* t = &run().task_table[slot];
     start_instance<laxity>(t);
     run_space().next_release[slot] = t->deadline;
     run_space().release_wheel[static_cast<std::size_t>(t->deadline) &
-                              run_space().wheel_mask] |= uint32_t{1} << slot;
+                              run_space().wheel_mask] |= t->slot_bit;
     if constexpr (full) {
       if (hooks.release != nullptr) hooks.release(*t);
     }
