@@ -11,6 +11,12 @@ namespace tickplan {
 
 namespace {
 
+// The loops below are made in four kinds, each fixed for a whole run, so
+// that a loop tests nothing that its run cannot need: `rings` when the
+// policy keeps rings of waiting tasks (and ages laxities), `full` when
+// someone hears of releases, completions or each tick's holder, or reads
+// the timeline. A sweep's tests hear of faults only.
+
 // Returns the task's bit in the masks of slots.
 uint32_t slot_bit(const task& t) {
   return uint32_t{1} << (&t - run().task_table.data());
@@ -19,40 +25,50 @@ uint32_t slot_bit(const task& t) {
 // Sets the task's state, keeping its group's ring of waiting tasks up to
 // date: a task that waits on, as a running task released anew does, is
 // filed again under its new key.
+template <bool rings>
 [[gnu::always_inline]] inline void set_state(task* t, int16_t state) {
   int16_t was = t->state;
   t->state = state;
-  if (t->group == 0) return;
-  wait_ring& ring = run().waiting[static_cast<std::size_t>(t->group)];
-  auto r = static_cast<std::size_t>(t->rank);
-  if (was == TASK_READY) wait_remove(ring, r);
-  if (state == TASK_READY) wait_insert(ring, r, waiting_key(*t));
+  if constexpr (rings) {
+    if (t->group == 0) return;
+    wait_ring& ring = run().waiting[static_cast<std::size_t>(t->group)];
+    auto r = static_cast<std::size_t>(t->rank);
+    if (was == TASK_READY) wait_remove(ring, r);
+    if (state == TASK_READY) wait_insert(ring, r, waiting_key(*t));
+  }
 }
 
 // Charges the tick just past to the current task; an instance with nothing
 // left to run is complete, and the processor falls idle without a switch.
-void settle_current() {
+template <bool rings, bool full>
+[[gnu::always_inline]] inline void settle_current(const event_hooks& hooks) {
   task* current = run().current;
   if (current == run().idle_task) return;
   if (--current->remaining != 0) return;
-  set_state(current, TASK_DONE);
+  set_state<rings>(current, TASK_DONE);
   run().unfinished &= ~slot_bit(*current);
   ++current->completed;
   run().choice_holds_until = -1;
-  if (run().events->completion != nullptr) run().events->completion(*current);
+  if constexpr (full) {
+    if (hooks.completion != nullptr) hooks.completion(*current);
+  }
   run().current = run().idle_task;
 }
 
 // Releases a new instance of the task.
+template <bool rings>
 [[gnu::always_inline]] inline void start_instance(task* t) {
   t->remaining = t->exec_time;
   t->deadline = static_cast<int16_t>(now() + t->period);
   ++t->instance;
-  t->laxity = static_cast<int16_t>(t->period - t->exec_time +
-                                   run().policy->laxity_bonus);
-  // Aged once in the tick of its release, as every tick it waits.
-  t->laxity_base = t->laxity - 1 + now();
-  set_state(t, TASK_READY);
+  // Only the laxity policies read the laxities.
+  if constexpr (rings) {
+    t->laxity = static_cast<int16_t>(t->period - t->exec_time +
+                                     run().policy->laxity_bonus);
+    // Aged once in the tick of its release, as every tick it waits.
+    t->laxity_base = t->laxity - 1 + now();
+  }
+  set_state<rings>(t, TASK_READY);
 }
 
 // Returns the least next release time of the table: the next tick on which
@@ -76,33 +92,34 @@ std::size_t first_letter_slot(uint32_t mask) {
 // not yet released, at tick 0, has none), then each task is released and
 // filed under its new deadline, which is also its next release time; both
 // in letter order.
-void serve_due() {
+template <bool rings, bool full>
+[[gnu::always_inline]] inline void serve_due(const event_hooks& hooks) {
   if (run().next_due > run().clock) return;
   uint32_t& bucket =
       run_space().release_wheel[static_cast<std::size_t>(run().clock) &
                                 run().wheel_mask];
   const uint32_t due = bucket;
   bucket = 0;
-  void (*failure)(const task&) = run().events->failure;
-  if (failure != nullptr) {
+  if (hooks.failure != nullptr) {
     for (uint32_t left = due & run().unfinished; left != 0;) {
       std::size_t slot = first_letter_slot(left);
       left &= ~(uint32_t{1} << slot);
-      failure(run().task_table[slot]);
+      hooks.failure(run().task_table[slot]);
     }
   }
   run().unfinished |= due;
-  void (*release)(const task&) = run().events->release;
   run().choice_holds_until = -1;
   for (uint32_t left = due; left != 0;) {
     std::size_t slot = first_letter_slot(left);
     left &= ~(uint32_t{1} << slot);
     task* t = &run().task_table[slot];
-    start_instance(t);
+    start_instance<rings>(t);
     run().next_release[slot] = t->deadline;
     run_space().release_wheel[static_cast<std::size_t>(t->deadline) &
                               run().wheel_mask] |= uint32_t{1} << slot;
-    if (release != nullptr) release(*t);
+    if constexpr (full) {
+      if (hooks.release != nullptr) hooks.release(*t);
+    }
   }
   run().next_due = least_release();
 }
@@ -110,23 +127,28 @@ void serve_due() {
 // Gives the processor to the dispatcher's choice, counting a switch when
 // that is another task than the current one. While the last choice holds,
 // the dispatcher would choose the current task again and is not asked.
-void dispatch() {
+template <bool rings>
+[[gnu::always_inline]] inline void dispatch() {
   if (run().clock <= run().choice_holds_until) return;
   task* chosen = run().policy->select();
   if (chosen == run().current) return;
   ++run().ctx_switches;
   task* left = run().current;
   // A task that waits already keeps its base.
-  if (left->state != TASK_READY) left->laxity_base = left->laxity + run().clock;
-  set_state(left, TASK_READY);
+  if constexpr (rings) {
+    if (left->state != TASK_READY)
+      left->laxity_base = left->laxity + run().clock;
+  }
+  set_state<rings>(left, TASK_READY);
   run().current = chosen;
-  set_state(chosen, TASK_RUNNING);
+  set_state<rings>(chosen, TASK_RUNNING);
 }
 
 // Runs through the ticks after this one on which nothing can happen: no
 // task is due, the current task does not complete, the dispatcher's choice
 // holds. Each of them only holds the current task and charges it a tick.
-void pass_quiet_ticks() {
+template <bool full>
+[[gnu::always_inline]] inline void pass_quiet_ticks() {
   if (run().choice_holds_until <= run().clock) return;
   task* current = run().current;
   int next = run().next_due;
@@ -138,36 +160,51 @@ void pass_quiet_ticks() {
   if (quiet <= 0) return;
   if (current != run().idle_task)
     current->remaining = static_cast<int16_t>(current->remaining - quiet);
-  if (run().keep_timeline)
-    std::memset(run_space().timeline.data() + run().clock + 1, current->sys_id,
-                static_cast<std::size_t>(quiet));
+  if constexpr (full) {
+    if (run().keep_timeline)
+      std::memset(run_space().timeline.data() + run().clock + 1,
+                  current->sys_id, static_cast<std::size_t>(quiet));
+  }
   run().clock = static_cast<int16_t>(run().clock + quiet);
+}
+
+// The tick loop of one kind. The hooks and the timeline switch stay as the
+// run began, so they are read once.
+template <bool rings, bool full>
+void tick_loop(const event_hooks& hooks) {
+  const bool keep_timeline = run().keep_timeline;
+  for (; run().clock <= run().max_time; ++run().clock) {
+    settle_current<rings, full>(hooks);
+    serve_due<rings, full>(hooks);
+    dispatch<rings>();
+    if constexpr (full) {
+      if (keep_timeline)
+        run_space().timeline[static_cast<std::size_t>(run().clock)] =
+            run().current->sys_id;
+      // A holder hook hears of every tick; without one, quiet ticks pass
+      // at once.
+      if (hooks.holder != nullptr) {
+        hooks.holder(*run().current);
+        continue;
+      }
+    }
+    pass_quiet_ticks<full>();
+  }
 }
 
 }  // namespace
 
-// The hooks and the timeline switch stay as the run began, so they are read
-// once.
 void run_clock() {
-  void (*holder)(const task&) = run().events->holder;
-  const bool keep_timeline = run().keep_timeline;
+  const event_hooks hooks = *run().events;
   run().clock = 0;
   // A set without tasks has nothing to run.
   if (run().n_tasks == 0) return;
-  for (; run().clock <= run().max_time; ++run().clock) {
-    settle_current();
-    serve_due();
-    dispatch();
-    if (keep_timeline)
-      run_space().timeline[static_cast<std::size_t>(run().clock)] =
-          run().current->sys_id;
-    // A holder hook hears of every tick; without one, quiet ticks pass at
-    // once.
-    if (holder != nullptr) {
-      holder(*run().current);
-    } else {
-      pass_quiet_ticks();
-    }
+  const bool full = run().keep_timeline || hooks.release != nullptr ||
+                    hooks.completion != nullptr || hooks.holder != nullptr;
+  if (run().policy->wait_rings) {
+    full ? tick_loop<true, true>(hooks) : tick_loop<true, false>(hooks);
+  } else {
+    full ? tick_loop<false, true>(hooks) : tick_loop<false, false>(hooks);
   }
 }
 

@@ -18,14 +18,6 @@ task* keep_on_tie(task* chosen) {
   return chosen;
 }
 
-// Done, inactive and blocked tasks are passed over.
-task* first_ready_in(skiplist* list) {
-  for (skipnode* x = first_node(list); x != NIL; x = x->forward[0]) {
-    if (x->item->state >= TASK_READY) return x->item;
-  }
-  return nullptr;
-}
-
 // Under a fixed order of the tasks that are ready, nothing but a release or
 // a completion changes which comes first.
 task* hold_choice(task* candidate) {

@@ -8,8 +8,6 @@
 
 namespace tickplan {
 
-/// The first task of the list that is ready or running, or none.
-task* first_ready_in(skiplist* list);
 /// The chosen task, or the current task when its key value equals the
 /// chosen task's; the idle task when the idle task was chosen.
 task* keep_on_tie(task* chosen);

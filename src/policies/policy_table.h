@@ -24,10 +24,10 @@ inline constexpr int16_t AGED_AT_RELEASE = 1;
 /// Every policy, in the order of the sweep's runs.
 // clang-format off
 inline constexpr std::array POLICIES = std::to_array<policy_row>({
-    {'r', "Rate Monotonic (RM)", "RM", "Rate Monotonic", false, "sim-rm", "#0072b2", "nabla", nullptr, rm_setup, rm_select, rm_finish, 0},
-    {'e', "Earliest-Deadline-First (EDF)", "EDF", "Earliest Deadline First", false, "sim-edf", "#d55e00", "plus", nullptr, edf_setup, select_first_ready, edf_finish, 0},
-    {'l', "Least-Laxity-First (LLF)", "LLF", "Least Laxity First", false, "sim-llf", "#cc79a7", "cross", nullptr, llf_setup, llf_select, llf_finish, AGED_AT_RELEASE},
-    {'m', "Maximum-Urgency-First (MUF)", "MUF", "Maximum Urgency First", true, "sim-muf", "#9e8f00", "star", "muf-critical", muf_setup, muf_select, muf_finish, AGED_AT_RELEASE},
+    {'r', "Rate Monotonic (RM)", "RM", "Rate Monotonic", false, "sim-rm", "#0072b2", "nabla", nullptr, rm_setup, rm_select, rm_finish, 0, false},
+    {'e', "Earliest-Deadline-First (EDF)", "EDF", "Earliest Deadline First", false, "sim-edf", "#d55e00", "plus", nullptr, edf_setup, select_first_ready, edf_finish, 0, false},
+    {'l', "Least-Laxity-First (LLF)", "LLF", "Least Laxity First", false, "sim-llf", "#cc79a7", "cross", nullptr, llf_setup, llf_select, llf_finish, AGED_AT_RELEASE, true},
+    {'m', "Maximum-Urgency-First (MUF)", "MUF", "Maximum Urgency First", true, "sim-muf", "#9e8f00", "star", "muf-critical", muf_setup, muf_select, muf_finish, AGED_AT_RELEASE, true},
 });
 // clang-format on
 

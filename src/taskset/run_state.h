@@ -37,6 +37,9 @@ inline constexpr std::size_t RELEASE_ROOM = 32;
 /// Buckets of the release wheel: more than the longest period.
 inline constexpr std::size_t WHEEL_ROOM = std::size_t{1} << 15;
 
+/// Bytes of a mask of the application tasks' slots, 1 to MAX_TASKS.
+inline constexpr std::size_t PRIORITY_BYTES = (MAX_TASKS + 7) / 8;
+
 /// A schedulability test's verdict on the whole set, as its verdict line
 /// states it; `none` before the policy's set-up has given one.
 enum class schedulability : int8_t { none, is, may_be, may_not_be, is_not };
@@ -61,6 +64,9 @@ struct policy_row {
   task* (*select)();
   void (*finish)();      ///< after the clock stops
   int16_t laxity_bonus;  ///< added to the laxity at every release
+  /// Its groups keep rings of their waiting tasks, which every change of a
+  /// task's state must update.
+  bool wait_rings;
 };
 
 /// What a run reports as it happens; any hook may be null.
@@ -193,6 +199,11 @@ struct run_space_areas {
   /// release falls on a time of that bucket. No two such times are as far
   /// apart as the buckets in use, so a bucket holds the tasks of one time.
   uint32_t release_wheel[WHEEL_ROOM];
+  /// Rate Monotonic's priority order: per byte of the slot mask above slot
+  /// 0, the ranks of the slots its value holds, one bit per rank, and the
+  /// task of each rank.
+  uint32_t rank_bits[PRIORITY_BYTES][256];
+  std::array<task*, MAX_TASKS> by_rank;
   /// Report text on its way to the output stream.
   char out_bytes[OUT_BUFFER_BYTES];
   /// Per slot: `: task x ("name"), instance ` as its run lines show it,
