@@ -114,13 +114,22 @@ async function check(name, body, tab) {
   }
 }
 
+// The folder that the browser saves downloads into.
+const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+
 // Chromium with the flags of every test's browser (tests/support), and
-// tabs in the background kept running at full speed.
+// tabs in the background kept running at full speed. Its profile names
+// the downloads' folder, as a user's settings would: the DevTools
+// protocol's own download setting would also let through the downloads
+// that Chromium blocks for a page.
 async function launch() {
   const shared = fs.readFileSync(path.join(sourceDir, 'tests', 'support', 'chromium.flags'), 'utf8')
     .split('\n').map((l) => l.trim()).filter((l) => l && !l.startsWith('#'));
+  const profile = fs.mkdtempSync(path.join(scratch, 'chromium-'));
+  fs.mkdirSync(path.join(profile, 'Default'));
+  fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify({ download: { default_directory: downloads, prompt_for_download: false } }));
   const args = [...shared, '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-    '--disable-backgrounding-occluded-windows', '--user-data-dir=' + fs.mkdtempSync(path.join(scratch, 'chromium-'))];
+    '--disable-backgrounding-occluded-windows', '--user-data-dir=' + profile];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: process.env.TICKPLAN_CHROMIUM || '/usr/bin/chromium', headless: true, args, timeout: WAIT, protocolTimeout: WAIT });
 }
@@ -295,21 +304,33 @@ async function main() {
       },
       tab);
 
-  await check('downloads are tickplan-trace\'s and tickplan\'s bytes for every example under every policy', async () => {
-    const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
-    const session = await tab.createCDPSession();
-    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-    // Clicks each button and takes its file as it arrives (and removes
-    // it, so that the next download of the same name keeps its name).
-    const expectDownloads = async (buttons, wanted) => {
-      for (const [at, [name, bytes]] of Object.entries(wanted).entries()) {
+  await check('downloads are tickplan-trace\'s and tickplan\'s bytes for every example under every policy, also when clicked in quick succession', async () => {
+    // Takes the file as it arrives (and removes it, so that the next
+    // download of the same name keeps its name).
+    const takeDownload = async (name, bytes) => {
+      const target = path.join(downloads, name);
+      for (let i = 0; i < 300 && !fs.existsSync(target); i++) await new Promise((r) => setTimeout(r, 100));
+      assert.ok(fs.existsSync(target), name + ' was not downloaded; the folder holds ' + fs.readdirSync(downloads).join(', '));
+      assert.ok(fs.readFileSync(target).equals(bytes), name + ' differs');
+      fs.rmSync(target);
+    };
+    // Waits until the button offers the named file: a download link is
+    // ready when it links to its file under that name.
+    const offered = (button, name) => tab.waitForFunction((selector, file) => {
+      const e = document.querySelector(selector);
+      return e.tagName !== 'A' || (e.hasAttribute('href') && e.download === file);
+    }, { timeout: WAIT }, button, name);
+    // Clicks each button once it offers its file and takes the file; or,
+    // `together`, clicks them all in quick succession before taking any.
+    const expectDownloads = async (buttons, wanted, together) => {
+      const files = Object.entries(wanted);
+      if (together) for (const [at, [name]] of files.entries()) await offered(buttons[at], name);
+      for (const [at, [name, bytes]] of files.entries()) {
+        await offered(buttons[at], name);
         await tab.click(buttons[at]);
-        const target = path.join(downloads, name);
-        for (let i = 0; i < 300 && !fs.existsSync(target); i++) await new Promise((r) => setTimeout(r, 100));
-        assert.ok(fs.existsSync(target), name + ' was not downloaded; the folder holds ' + fs.readdirSync(downloads).join(', '));
-        assert.ok(fs.readFileSync(target).equals(bytes), name + ' differs');
-        fs.rmSync(target);
+        if (!together) await takeDownload(name, bytes);
       }
+      if (together) for (const [name, bytes] of files) await takeDownload(name, bytes);
     };
     for (const example of examples) {
       const file = path.join(examplesDir, example);
@@ -342,6 +363,13 @@ async function main() {
     assert.equal(await reportText(tab, 'l'), lines.slice(0, 2000).join('\n') + '\n');
     assert.match(await tab.$eval('#report-note', (e) => e.textContent), /^The first 2000 of \d+ lines; the download holds the whole report\.$/);
     await expectDownloads(['#download-report'], { 'overload-l.txt': whole });
+    // Every click gives its file, however soon after another it comes.
+    await expectDownloads(['#download-json', '#download-report', '#download-svg', '#download-csv'], {
+      'overload-l.json': traceOutput(['-l', '--format', 'json'], file),
+      'overload-l.txt': whole,
+      'overload-l.svg': traceOutput(['-l'], file),
+      'overload-l.csv': traceOutput(['-l', '--format', 'csv'], file),
+    }, true);
     await openExample(tab, 'example.tp');  // the edited text goes
   }, tab);
 

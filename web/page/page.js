@@ -120,6 +120,7 @@ function setText(name, text) {
 let editTimer = 0;
 function edited() {
   page.text = $('text').value;
+  withdrawDownloads();
   drawGutter();
   clearTimeout(editTimer);
   editTimer = setTimeout(run, 120);
@@ -254,7 +255,9 @@ async function run() {
   $('status').textContent = 'Simulated the four policies in ' + Math.round(answer.simulated) + ' ms';
   buildCharts();
   page.report = null;
-  if ($('report-panel').open) showReport();
+  // What a click on the panel offered before the run is made again.
+  withdrawDownloads();
+  fillReportPanel();
   storeInFragment();
   showAnalysis(mine);
 }
@@ -919,6 +922,21 @@ function setUpPointing() {
 
 // ---- the report and the downloads ------------------------------------
 
+// The files of the report's policy, each behind a link made before the
+// click. Chromium lets a page start one download by itself but blocks the
+// next until the user acts again, so a file saved when the worker answers
+// a click is lost when another click came first; a click on the link is
+// the user's own download every time.
+const DOCUMENTS = [
+  { id: 'download-svg', format: 'svg', type: 'image/svg+xml' },
+  { id: 'download-csv', format: 'csv', type: 'text/csv' },
+  { id: 'download-json', format: 'json', type: 'application/json' },
+];
+const REPORT_LINK = 'download-report';
+// Moves on whenever the files on offer go stale; `offering` is the value
+// for which they were last asked.
+const downloads = { number: 0, offering: -1 };
+
 async function showReport() {
   if (!page.runs) return;
   const policy = page.reportPolicy;
@@ -941,6 +959,8 @@ function baseName() {
   return page.name.replace(/\.tp$/i, '');
 }
 
+// Saves the bytes as a file at once. Only a click's own handler may call
+// it: a download the page starts later is the kind Chromium blocks.
 function save(bytes, name, type) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([bytes], { type }));
@@ -951,20 +971,45 @@ function save(bytes, name, type) {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
-async function download(format) {
-  if (!page.runs) return;
-  const policy = page.reportPolicy;
-  const answer = await ask({ kind: 'document', policy, format: format[0] });
-  if (answer.refused) return;
-  const types = { svg: 'image/svg+xml', csv: 'text/csv', json: 'application/json' };
-  save(answer.bytes, baseName() + '-' + policy + '.' + format, types[format]);
+// Puts the bytes behind the link, as the named file.
+function offer(id, bytes, name, type) {
+  const link = $(id);
+  link.href = URL.createObjectURL(new Blob([bytes], { type }));
+  link.download = name;
+  link.removeAttribute('aria-disabled');
 }
 
-async function downloadReport() {
-  if (!page.runs) return;
-  page.report = null;
+// Takes back every file on offer: the text or the policy they were made
+// of changed. Their addresses are revoked a while later, so that a
+// download that one has just started can still read its file.
+function withdrawDownloads() {
+  downloads.number++;
+  for (const id of [REPORT_LINK, ...DOCUMENTS.map((d) => d.id)]) {
+    const link = $(id);
+    const url = link.getAttribute('href');
+    if (url) setTimeout(() => URL.revokeObjectURL(url), 10000);
+    link.removeAttribute('href');
+    link.removeAttribute('download');
+    link.setAttribute('aria-disabled', 'true');
+  }
+}
+
+// Shows the report of its policy and offers its files. Only while the
+// panel that holds their links is open: the files of a large run are
+// large, and made only for a user who can click them.
+async function fillReportPanel() {
+  if (!page.runs || !$('report-panel').open || downloads.offering === downloads.number) return;
+  const mine = downloads.offering = downloads.number;
+  const policy = page.reportPolicy;
+  const name = (extension) => baseName() + '-' + policy + '.' + extension;
   await showReport();
-  if (page.report) save(page.report.bytes, baseName() + '-' + page.report.policy + '.txt', 'text/plain');
+  if (mine !== downloads.number || !page.report || page.report.policy !== policy) return;
+  offer(REPORT_LINK, page.report.bytes, name('txt'), 'text/plain');
+  for (const file of DOCUMENTS) {
+    const answer = await ask({ kind: 'document', policy, format: file.format[0] });
+    if (mine !== downloads.number || answer.refused) return;
+    offer(file.id, answer.bytes, name(file.format), file.type);
+  }
 }
 
 // ---- the link ---------------------------------------------------------
@@ -1036,12 +1081,11 @@ function start() {
   $('report-policy').value = page.reportPolicy;
   $('report-policy').onchange = () => {
     page.reportPolicy = $('report-policy').value;
-    showReport();
+    withdrawDownloads();
+    fillReportPanel();
     storeInFragmentSoon();
   };
-  $('report-panel').addEventListener('toggle', () => {
-    if ($('report-panel').open) showReport();
-  });
+  $('report-panel').addEventListener('toggle', fillReportPanel);
   $('open-file').onchange = () => {
     const file = $('open-file').files[0];
     if (!file) return;
@@ -1051,10 +1095,6 @@ function start() {
     });
   };
   $('save-file').onclick = () => save(new TextEncoder().encode(page.text), page.name, 'text/plain');
-  $('download-svg').onclick = () => download('svg');
-  $('download-csv').onclick = () => download('csv');
-  $('download-json').onclick = () => download('json');
-  $('download-report').onclick = downloadReport;
   const area = $('text');
   area.addEventListener('input', () => {
     examples.value = '';
