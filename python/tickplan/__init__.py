@@ -546,6 +546,29 @@ def _column(name: str, texts: list[str], tests: set) -> list:
     return texts
 
 
+def _frame_column(name: str, values: list, numpy: Any):
+    """A column of the sweep's rows as the array that pandas would infer
+    from the list, made in one pass in C: several times faster than the
+    frame's own inference. Whole numbers go to int64, or to uint64 when
+    they are too large for it (the seeds), as pandas would; the exact
+    utilisations stay Fractions."""
+    if name == "utilisation":
+        # numpy.array() would ask each Fraction whether it is a sequence;
+        # numpy before 1.23 makes no object array from an iterator.
+        try:
+            return numpy.fromiter(values, dtype=object, count=len(values))
+        except (TypeError, ValueError):
+            return numpy.array(values, dtype=object)
+    if type(values[0]) is int:
+        least, greatest = min(values), max(values)
+        if -2**63 <= least and greatest < 2**63:
+            return numpy.array(values, dtype=numpy.int64)
+        if least >= 0 and greatest < 2**64:
+            return numpy.array(values, dtype=numpy.uint64)
+        return numpy.array(values, dtype=object)
+    return numpy.array(values)
+
+
 def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
           tests: Sequence[str | Callable[[TaskSet], bool]] | None = None,
           threads: int | None = None, progress: Callable[[int, int], object] | None = None,
@@ -615,10 +638,11 @@ def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
     values = {c: _column(c, raw[k], test_set) for k, c in enumerate(columns) if c not in test_set or c in chosen}
     values.update(zip(python_names, raw[len(columns):]))
     try:
+        import numpy
         import pandas
     except ImportError:
         return [dict(zip(values, row)) for row in zip(*values.values())]
-    return pandas.DataFrame(values)
+    return pandas.DataFrame({c: _frame_column(c, v, numpy) for c, v in values.items()})
 
 
 def _checked_test(test: Callable[[TaskSet], bool]) -> Callable[[TaskSet], bool]:

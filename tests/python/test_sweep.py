@@ -38,6 +38,23 @@ def test_rows_do_not_depend_on_the_thread_count():
     assert one == many
 
 
+def test_the_frame_has_the_types_pandas_gives_the_rows(monkeypatch):
+    pandas = pytest.importorskip("pandas")
+    frames = [tickplan.sweep(4, [0.3, 0.9], 50, seed=5, threads=2)]
+    # A set's seed below 2^63 alone makes an int64 column, not uint64.
+    frames += [tickplan.sweep(3, [0.5], 1, seed=s, tests=["ll", lambda ts: True]) for s in range(1, 9)]
+    assert {str(f["seed"].dtype) for f in frames} == {"int64", "uint64"}
+    with monkeypatch.context() as m:
+        m.setitem(__import__("sys").modules, "pandas", None)
+        dicts = [tickplan.sweep(4, [0.3, 0.9], 50, seed=5, threads=2)]
+        dicts += [tickplan.sweep(3, [0.5], 1, seed=s, tests=["ll", lambda ts: True]) for s in range(1, 9)]
+    for frame, rows in zip(frames, dicts):
+        assert isinstance(rows, list)
+        inferred = pandas.DataFrame(rows)
+        assert frame.dtypes.to_dict() == inferred.dtypes.to_dict()
+        assert frame.equals(inferred)
+
+
 def test_progress_counts_up_to_the_total():
     calls = []
     tickplan.sweep(3, [0.5], 40, progress=lambda done, total: calls.append((done, total)), threads=2)
