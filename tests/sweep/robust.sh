@@ -63,16 +63,20 @@ began=$(date +%s%N)
 reference_ms=$((($(date +%s%N) - began) / 1000000))
 [ -s ref.err ] && fail "a sweep whose standard error is not a terminal wrote on it: $(cat ref.err)"
 
-# SIGKILL at random moments, then --resume, until a run completes.
+# SIGKILL at random moments, then --resume, until a run completes. The
+# moments are drawn from a span that halves whenever a run ended before
+# its kill (the reference may have run on a busier machine), and the runs
+# go on until three were killed.
 RANDOM=7
 kills=0
-status=1
-for attempt in 1 2 3 4 5 6 7 8; do
+span=100
+for ((attempt = 1; attempt <= 40 && (attempt <= 8 || kills < 3); attempt++)); do
   "$sweep" "${options[@]}" --resume --out killed 2>>killed.err &
   pid=$!
-  sleep_part $((RANDOM % 6 * 10 + 20))
-  if kill -KILL "$pid" 2>/dev/null; then kills=$((kills + 1)); fi
+  sleep_part $(((RANDOM % 6 * 10 + 20) * span / 100))
+  kill -KILL "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
+  if (($? == 128 + 9)); then kills=$((kills + 1)); else span=$((span / 2)); fi
 done
 "$sweep" "${options[@]}" --resume --out killed 2>>killed.err || fail "the last --resume failed: $(cat killed.err)"
 ((kills >= 3)) || fail "only $kills of the runs were killed before they ended"
@@ -87,14 +91,31 @@ touch planted/.tickplan-sweep-Ab12Yz planted/.tickplan-Ab12Yz
 [ -e planted/.tickplan-sweep-Ab12Yz ] && fail "a killed sweep's temporary file was left"
 [ -e planted/.tickplan-Ab12Yz ] || fail "another program's temporary file was removed"
 
+# Starts a sweep into the folder and sends it the signal once it has
+# run the percentage of the reference's time; its status. A sweep that
+# ended before the signal came (status 0) tells nothing of the signal, so
+# it is run again, each time signalled sooner.
+stopped_by() {
+  local signal=$1 dir=$2 part=20 status
+  shift 2
+  for _ in 1 2 3 4 5 6; do
+    rm -rf "$dir"
+    with_signals "$sweep" "$@" --out "$dir" 2>"$dir.err" &
+    pid=$!
+    started "$dir"
+    sleep_part "$part"
+    kill -"$signal" "$pid"
+    wait "$pid"
+    status=$?
+    ((status != 0)) && break
+    part=$((part / 2))
+  done
+  return "$status"
+}
+
 # SIGINT and SIGTERM: a clean stop with a line on how to go on, 130 and 143.
 for signal in INT TERM; do
-  with_signals "$sweep" "${options[@]}" --out "stop$signal" 2>"stop$signal.err" &
-  pid=$!
-  started "stop$signal"
-  sleep_part 20
-  kill -"$signal" "$pid"
-  wait "$pid"
+  stopped_by "$signal" "stop$signal" "${options[@]}"
   status=$?
   expected=$([ "$signal" = INT ] && echo 130 || echo 143)
   [ "$status" = "$expected" ] || fail "SIG$signal: status $status, expected $expected"
@@ -106,12 +127,7 @@ for signal in INT TERM; do
 done
 
 # A journal from other options is refused.
-with_signals "$sweep" "${options[@]}" --out other 2>/dev/null &
-pid=$!
-started other
-sleep_part 20
-kill -INT "$pid"
-wait "$pid"
+stopped_by INT other "${options[@]}"
 "$sweep" "${options[@]/77/78}" --resume --out other 2>other.err
 status=$?
 [ "$status" = 2 ] || fail "a journal from other options: status $status"
