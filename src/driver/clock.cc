@@ -12,24 +12,19 @@ namespace tickplan {
 namespace {
 
 // The loops below are made in four kinds, each fixed for a whole run, so
-// that a loop tests nothing that its run cannot need: `rings` when the
-// policy keeps rings of waiting tasks (and ages laxities), `full` when
+// that a loop tests nothing that its run cannot need: `laxity` when the
+// policy chooses by laxity and keeps rings of waiting tasks, `full` when
 // someone hears of releases, completions or each tick's holder, or reads
 // the timeline. A sweep's tests hear of faults only.
-
-// Returns the task's bit in the masks of slots.
-uint32_t slot_bit(const task& t) {
-  return uint32_t{1} << (&t - run().task_table.data());
-}
 
 // Sets the task's state, keeping its group's ring of waiting tasks up to
 // date: a task that waits on, as a running task released anew does, is
 // filed again under its new key.
-template <bool rings>
+template <bool laxity>
 [[gnu::always_inline]] inline void set_state(task* t, int16_t state) {
   int16_t was = t->state;
   t->state = state;
-  if constexpr (rings) {
+  if constexpr (laxity) {
     if (t->group == 0) return;
     wait_ring& ring = run().waiting[static_cast<std::size_t>(t->group)];
     auto r = static_cast<std::size_t>(t->rank);
@@ -40,13 +35,13 @@ template <bool rings>
 
 // Charges the tick just past to the current task; an instance with nothing
 // left to run is complete, and the processor falls idle without a switch.
-template <bool rings, bool full>
+template <bool laxity, bool full>
 [[gnu::always_inline]] inline void settle_current(const event_hooks& hooks) {
   task* current = run().current;
   if (current == run().idle_task) return;
   if (--current->remaining != 0) return;
-  set_state<rings>(current, TASK_DONE);
-  run().unfinished &= ~slot_bit(*current);
+  set_state<laxity>(current, TASK_DONE);
+  run().unfinished &= ~current->slot_bit;
   ++current->completed;
   run().choice_holds_until = -1;
   if constexpr (full) {
@@ -56,26 +51,26 @@ template <bool rings, bool full>
 }
 
 // Releases a new instance of the task.
-template <bool rings>
+template <bool laxity>
 [[gnu::always_inline]] inline void start_instance(task* t) {
   t->remaining = t->exec_time;
   t->deadline = static_cast<int16_t>(now() + t->period);
   ++t->instance;
   // Only the laxity policies read the laxities.
-  if constexpr (rings) {
+  if constexpr (laxity) {
     t->laxity = static_cast<int16_t>(t->period - t->exec_time +
                                      run().policy->laxity_bonus);
     // Aged once in the tick of its release, as every tick it waits.
     t->laxity_base = t->laxity - 1 + now();
   }
-  set_state<rings>(t, TASK_READY);
+  set_state<laxity>(t, TASK_READY);
 }
 
 // Returns the least next release time of the table: the next tick on which
 // tasks are due.
 int16_t least_release() {
   int16_t least = LAST_TIME;
-  for (int16_t t : run().next_release) least = std::min(least, t);
+  for (int16_t t : run_space().next_release) least = std::min(least, t);
   return least;
 }
 
@@ -91,13 +86,13 @@ std::size_t first_letter_slot(uint32_t mask) {
 // instance's deadline. First every unfinished instance is reported (a task
 // not yet released, at tick 0, has none), then each task is released and
 // filed under its new deadline, which is also its next release time; both
-// in letter order.
-template <bool rings, bool full>
+// in letter order where a hook hears them.
+template <bool laxity, bool full>
 [[gnu::always_inline]] inline void serve_due(const event_hooks& hooks) {
   if (run().next_due > run().clock) return;
   uint32_t& bucket =
       run_space().release_wheel[static_cast<std::size_t>(run().clock) &
-                                run().wheel_mask];
+                                run_space().wheel_mask];
   const uint32_t due = bucket;
   bucket = 0;
   if (hooks.failure != nullptr) {
@@ -109,14 +104,23 @@ template <bool rings, bool full>
   }
   run().unfinished |= due;
   run().choice_holds_until = -1;
+  // Only the release hook hears the order; a waiting ring files its tasks
+  // by key whatever the order, so without the hook the lowest slot goes
+  // first, which is the cheaper to find.
   for (uint32_t left = due; left != 0;) {
-    std::size_t slot = first_letter_slot(left);
-    left &= ~(uint32_t{1} << slot);
+    std::size_t slot;
+    if constexpr (full) {
+      slot = first_letter_slot(left);
+      left &= ~(uint32_t{1} << slot);
+    } else {
+      slot = static_cast<std::size_t>(std::countr_zero(left));
+      left &= left - 1;
+    }
     task* t = &run().task_table[slot];
-    start_instance<rings>(t);
-    run().next_release[slot] = t->deadline;
+    start_instance<laxity>(t);
+    run_space().next_release[slot] = t->deadline;
     run_space().release_wheel[static_cast<std::size_t>(t->deadline) &
-                              run().wheel_mask] |= uint32_t{1} << slot;
+                              run_space().wheel_mask] |= t->slot_bit;
     if constexpr (full) {
       if (hooks.release != nullptr) hooks.release(*t);
     }
@@ -127,7 +131,7 @@ template <bool rings, bool full>
 // Gives the processor to the dispatcher's choice, counting a switch when
 // that is another task than the current one. While the last choice holds,
 // the dispatcher would choose the current task again and is not asked.
-template <bool rings>
+template <bool laxity>
 [[gnu::always_inline]] inline void dispatch() {
   if (run().clock <= run().choice_holds_until) return;
   task* chosen = run().policy->select();
@@ -135,13 +139,13 @@ template <bool rings>
   ++run().ctx_switches;
   task* left = run().current;
   // A task that waits already keeps its base.
-  if constexpr (rings) {
+  if constexpr (laxity) {
     if (left->state != TASK_READY)
       left->laxity_base = left->laxity + run().clock;
   }
-  set_state<rings>(left, TASK_READY);
+  set_state<laxity>(left, TASK_READY);
   run().current = chosen;
-  set_state<rings>(chosen, TASK_RUNNING);
+  set_state<laxity>(chosen, TASK_RUNNING);
 }
 
 // Runs through the ticks after this one on which nothing can happen: no
@@ -170,13 +174,13 @@ template <bool full>
 
 // The tick loop of one kind. The hooks and the timeline switch stay as the
 // run began, so they are read once.
-template <bool rings, bool full>
+template <bool laxity, bool full>
 void tick_loop(const event_hooks& hooks) {
   const bool keep_timeline = run().keep_timeline;
   for (; run().clock <= run().max_time; ++run().clock) {
-    settle_current<rings, full>(hooks);
-    serve_due<rings, full>(hooks);
-    dispatch<rings>();
+    settle_current<laxity, full>(hooks);
+    serve_due<laxity, full>(hooks);
+    dispatch<laxity>();
     if constexpr (full) {
       if (keep_timeline)
         run_space().timeline[static_cast<std::size_t>(run().clock)] =
@@ -201,7 +205,7 @@ void run_clock() {
   if (run().n_tasks == 0) return;
   const bool full = run().keep_timeline || hooks.release != nullptr ||
                     hooks.completion != nullptr || hooks.holder != nullptr;
-  if (run().policy->wait_rings) {
+  if (run().policy->by_laxity) {
     full ? tick_loop<true, true>(hooks) : tick_loop<true, false>(hooks);
   } else {
     full ? tick_loop<false, true>(hooks) : tick_loop<false, false>(hooks);

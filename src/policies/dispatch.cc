@@ -43,23 +43,27 @@ void make_group(skiplist* list, int16_t group) {
   wait_clear(run().waiting[g]);
 }
 
-// Every bucket that the run can use starts empty, so no bits of an earlier
-// run remain; a wheel wider than the longest period never holds two times
-// in one bucket.
+// Every bucket that the run can use starts empty: the wheel's only bits are
+// the pending releases of the thread's last run, which its release table
+// still names, one bucket per task. A wheel wider than the longest period
+// never holds two times in one bucket.
 void queue_first_releases(int16_t task::*key) {
-  run().next_release.fill(LAST_TIME);
+  run_space_areas& space = run_space();
+  for (int16_t at : space.next_release)
+    space.release_wheel[static_cast<std::size_t>(at) & space.wheel_mask] = 0;
+  space.next_release.fill(LAST_TIME);
   int longest = 0;
   uint32_t all = 0;
   for (int slot = 1; slot <= run().n_tasks; ++slot) {
     task* t = &run().task_table[slot];
     t->key_ref = key;
-    run().next_release[static_cast<std::size_t>(slot)] = 0;
+    t->slot_bit = uint32_t{1} << slot;
+    space.next_release[static_cast<std::size_t>(slot)] = 0;
     all |= uint32_t{1} << slot;
     longest = std::max<int>(longest, t->period);
   }
-  run().wheel_mask = std::bit_ceil(static_cast<std::size_t>(longest) + 1) - 1;
-  std::fill_n(run_space().release_wheel, run().wheel_mask + 1, 0u);
-  run_space().release_wheel[0] = all;
+  space.wheel_mask = std::bit_ceil(static_cast<std::size_t>(longest) + 1) - 1;
+  space.release_wheel[0] = all;
   run().next_due = run().n_tasks > 0 ? 0 : LAST_TIME;
 }
 

@@ -25,18 +25,21 @@ void edf_finish() {}
 namespace {
 
 // Returns the released, unfinished instance of the earliest deadline, the
-// first letter among equal ones, or none. The tasks are taken in letter
-// order, from the highest slot, so that only an earlier deadline displaces
-// the one found.
+// first letter among equal ones, or none. The deadlines are those of the
+// release table; the slots are taken upwards, so that on a tie the higher
+// slot, the earlier letter, displaces the one found. No task has slot 0.
 task* earliest_unfinished() {
-  task* best = nullptr;
-  for (uint32_t left = run().unfinished; left != 0;) {
-    auto slot = static_cast<std::size_t>(31 - std::countl_zero(left));
-    left &= ~(uint32_t{1} << slot);
-    task* t = &run().task_table[slot];
-    if (best == nullptr || t->deadline < best->deadline) best = t;
+  const auto& deadline = run_space().next_release;
+  int earliest = LAST_TIME + 1;
+  std::size_t best = 0;
+  for (uint32_t left = run().unfinished; left != 0; left &= left - 1) {
+    auto slot = static_cast<std::size_t>(std::countr_zero(left));
+    if (deadline[slot] <= earliest) {
+      earliest = deadline[slot];
+      best = slot;
+    }
   }
-  return best;
+  return best == 0 ? nullptr : &run().task_table[best];
 }
 
 }  // namespace

@@ -64,9 +64,11 @@ struct policy_row {
   task* (*select)();
   void (*finish)();      ///< after the clock stops
   int16_t laxity_bonus;  ///< added to the laxity at every release
-  /// Its groups keep rings of their waiting tasks, which every change of a
-  /// task's state must update.
-  bool wait_rings;
+  /// It chooses by laxity, which ages while a task waits: its groups keep
+  /// rings of their waiting tasks, which every change of a task's state
+  /// updates. The other policies choose by keys (`task::key_ref`) that
+  /// change only at a release.
+  bool by_laxity;
 };
 
 /// What a run reports as it happens; any hook may be null.
@@ -125,20 +127,13 @@ struct run_state {
 
   /// The policy's priority list.
   skiplist* prio_list = nullptr;
-  /// Each slot's next release time, which is also the deadline of its
-  /// current instance: the deadlines of the instances not yet done are
-  /// those of the tasks not done. Slots without a task, the idle task's
-  /// among them, hold LAST_TIME, which no tick reaches.
-  std::array<int16_t, RELEASE_ROOM> next_release{};
-  /// The least of `next_release`: the next tick on which tasks are due.
+  /// The least of `run_space.next_release`: the next tick on which tasks
+  /// are due.
   int16_t next_due = 0;
   /// One bit per slot of a task whose current instance is released and
   /// not done: the instances whose deadline is a failure when it comes,
   /// and under EDF, which blocks no task, the ready and running ones.
   uint32_t unfinished = 0;
-  /// The release wheel's buckets in use, a power of two less one: the
-  /// tasks next released at time T are in bucket T & `wheel_mask`.
-  std::size_t wheel_mask = 0;
   /// Maximum Urgency First: the critical set (the same list as `prio_list`).
   skiplist* high_list = nullptr;
   /// Maximum Urgency First: the other tasks.
@@ -189,15 +184,28 @@ struct run_state {
   int16_t clock_text_tick = -1;
 };
 
-/// The large areas of a run, each written by the run before it is read.
+/// The large areas of a run, each written by the run before it is read
+/// but for the release wheel and its table.
 struct run_space_areas {
   /// The holder's letter of each tick from 0 to `max_time`.
   std::array<char, TIMELINE_ROOM> timeline;
   /// The slots of the run's node pool.
   node_slot pool_slots[POOL_SLOTS];
+  /// Each slot's next release time, which is also the deadline of its
+  /// current instance: the deadlines of the instances not yet done are
+  /// those of the tasks not done. Slots without a task, the idle task's
+  /// among them, hold LAST_TIME, which no tick reaches.
+  std::array<int16_t, RELEASE_ROOM> next_release;
+  /// The release wheel's buckets in use, a power of two less one: the
+  /// tasks next released at time T are in bucket T & `wheel_mask`.
+  std::size_t wheel_mask;
   /// The release wheel: per bucket, one bit per slot of a task whose next
   /// release falls on a time of that bucket. No two such times are as far
   /// apart as the buckets in use, so a bucket holds the tasks of one time.
+  /// Unlike the other areas it is never written whole: every bit in it is
+  /// a pending release that `next_release` and `wheel_mask` name, and the
+  /// three outlive the run, so that the next run on the thread clears the
+  /// few buckets in use instead of all of them.
   uint32_t release_wheel[WHEEL_ROOM];
   /// Rate Monotonic's priority order: per byte of the slot mask above slot
   /// 0, the ranks of the slots its value holds, one bit per rank, and the

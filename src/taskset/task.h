@@ -45,6 +45,9 @@ struct task {
   int16_t rank;
   int16_t instance;
   int16_t completed;
+  /// The task's bit in the run's masks of slots, set when its first release
+  /// is queued; 0 for the idle task.
+  uint32_t slot_bit;
   std::array<char, MAX_NAME_LEN + 1> name_buf;
   /// The field of this record that the active policy compares.
   int16_t task::*key_ref;

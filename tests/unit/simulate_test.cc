@@ -4,6 +4,8 @@
 
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../support/harness.h"
 #include "../support/report_check.h"
@@ -159,6 +161,51 @@ TEST(SimulateTest, MufGoesOnAsAfterYesAndNamesTheTasksThatDidNotFit) {
   EXPECT_EQ(r.critical_set, "ab");
   EXPECT_EQ(r.rejected, "c");
   EXPECT_EQ(r.timeline.size(), static_cast<std::size_t>(set.max_time) + 1);
+}
+
+// A sweep's runs, which count faults only, take a lean kind of the tick
+// loop; they must count what the full loop shows. And no run may depend on
+// what its thread ran before: the release wheel keeps the pending releases
+// of the thread's last run, stopped ones too, until the next run clears
+// them, so each set is run after each other set stopped at its first
+// fault, and compared with a run on a fresh thread.
+TEST(SimulateTest, CountsOnlyRunsAgreeWithFullOnesWhateverRanBefore) {
+  std::vector<task_set> sets;
+  for (const char* example : kExamples)
+    sets.push_back(read_task_set(example_path(example).c_str()));
+  // A long period fills a far bucket, which a short-period run never
+  // reaches but the next long one would.
+  sets.push_back(make_set(
+      3000,
+      {{"A", false, 2000, 1500}, {"B", true, 10, 6}, {"C", false, 7, 1}}));
+  sets.push_back(make_set(
+      1000, {{"A", false, 3, 1}, {"B", true, 5, 1}, {"C", false, 1000, 300}}));
+  sim_options counts_only{
+      .timeline = false, .jobs = false, .all_events = false};
+  sim_options stopped = counts_only;
+  stopped.stop = sim_stop::first_fault;
+  for (const policy_row& policy : POLICIES) {
+    for (const task_set& set : sets) {
+      SCOPED_TRACE(std::string(1, policy.letter) + " " + set.name);
+      run_result full = simulate(set, policy.letter);
+      run_result fresh;
+      std::thread([&] {
+        fresh = simulate(set, policy.letter, counts_only);
+      }).join();
+      EXPECT_EQ(fresh.failures, full.failures);
+      EXPECT_EQ(fresh.lost, full.lost);
+      EXPECT_EQ(fresh.critical_faults, full.critical_faults);
+      EXPECT_EQ(fresh.ctx_switches, full.ctx_switches);
+      for (const task_set& before : sets) {
+        simulate(before, policy.letter, stopped);
+        run_result after = simulate(set, policy.letter, counts_only);
+        EXPECT_EQ(after.failures, fresh.failures) << "after " << before.name;
+        EXPECT_EQ(after.lost, fresh.lost) << "after " << before.name;
+        EXPECT_EQ(after.ctx_switches, fresh.ctx_switches)
+            << "after " << before.name;
+      }
+    }
+  }
 }
 
 TEST(SimulateTest, ARefusedSetEndsThroughTheFailPath) {
