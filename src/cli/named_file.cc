@@ -16,9 +16,6 @@ namespace tickplan {
 
 namespace {
 
-// A short name, so that any name the file system takes for the
-// destination leaves room for it.
-constexpr const char* TEMP_NAME = ".tickplan-XXXXXX";
 constexpr int MAX_LINKS = 40;
 
 // The directory part of `path` with its slash, or "" for a bare name.
@@ -103,7 +100,7 @@ output_file::~output_file() {
 }
 
 bool output_file::open(const std::string& path, named_by who,
-                       std::string& error) {
+                       std::string& error, const char* temp_name) {
   abort();
   path_ = path;
   target_ = path;
@@ -140,7 +137,7 @@ bool output_file::open(const std::string& path, named_by who,
     has_mode_ = true;
     mode_ = found.st_mode & 07777;
   }
-  std::string pattern = directory_of(target_) + TEMP_NAME;
+  std::string pattern = directory_of(target_) + temp_name;
   int fd = make_temp_file(pattern.data(), slot_);
   if (fd < 0) {
     int reason = errno;

@@ -9,6 +9,11 @@
 
 namespace tickplan {
 
+/// The name of a temporary file beside its destination, before mkstemp
+/// fills in its "XXXXXX"; short, so that any name the file system takes
+/// for the destination leaves room for it.
+inline constexpr const char* TEMP_NAME = ".tickplan-XXXXXX";
+
 /// Who chose the name, which decides what a symlink at the path means.
 enum class named_by {
   /// The user (-o FILE): a symlink is followed and its target replaced; a
@@ -33,8 +38,10 @@ class output_file {
   output_file& operator=(output_file&& other) noexcept;
   ~output_file();
 
-  /// Opens the destination `path`; false with `error` set to the reason.
-  bool open(const std::string& path, named_by who, std::string& error);
+  /// Opens the destination `path`, its temporary file named from
+  /// `temp_name` (ending in "XXXXXX"); false with `error` set to the reason.
+  bool open(const std::string& path, named_by who, std::string& error,
+            const char* temp_name = TEMP_NAME);
   /// The stream to write to while open.
   std::FILE* stream() const { return stream_; }
   /// The path as it was named.

@@ -284,10 +284,11 @@ int merge_shards(const std::vector<std::string>& dirs,
   text += closing_line(total, digest.hex()) + "\n";
   if (!make_output_dir(out_dir, err)) return 1;
   std::vector<output_file> outputs;
-  if (!open_output(out_dir, "per-set.csv", outputs, err)) return 1;
+  if (!open_output(out_dir, "per-set.csv", TEMP_NAME, outputs, err)) return 1;
   std::fwrite(text.data(), 1, text.size(), outputs[0].stream());
-  bool written = add_acceptance(out_dir, whole, tally, outputs, err) &&
-                 commit_outputs(outputs, err);
+  bool written =
+      add_acceptance(out_dir, whole, tally, TEMP_NAME, outputs, err) &&
+      commit_outputs(outputs, err);
   return written ? 0 : 1;
 }
 

@@ -1,6 +1,8 @@
 #include "sweep/output.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "sweep/chart.h"
 
@@ -17,11 +19,12 @@ std::string output_path(const std::string& dir, const char* name) {
 }
 
 bool open_output(const std::string& dir, const char* name,
-                 std::vector<output_file>& files, std::FILE* err) {
+                 const char* temp_name, std::vector<output_file>& files,
+                 std::FILE* err) {
   std::string path = output_path(dir, name);
   std::string error;
   output_file file;
-  if (!file.open(path, named_by::program, error)) {
+  if (!file.open(path, named_by::program, error, temp_name)) {
     std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path.c_str(),
                  error.c_str());
     return false;
@@ -31,7 +34,7 @@ bool open_output(const std::string& dir, const char* name,
 }
 
 bool add_acceptance(const std::string& dir, const sweep_plan& plan,
-                    const acceptance_tally& tally,
+                    const acceptance_tally& tally, const char* temp_name,
                     std::vector<output_file>& files, std::FILE* err) {
   const std::pair<const char*, std::string> texts[] = {
       {"acceptance.csv", acceptance_csv(tally)},
@@ -39,10 +42,33 @@ bool add_acceptance(const std::string& dir, const sweep_plan& plan,
       {"acceptance.svg", acceptance_svg(tally, chart_title(plan))},
   };
   for (const auto& [name, text] : texts) {
-    if (!open_output(dir, name, files, err)) return false;
+    if (!open_output(dir, name, temp_name, files, err)) return false;
     std::fwrite(text.data(), 1, text.size(), files.back().stream());
   }
   return true;
+}
+
+// Only a sweep that holds the lock names its files so, and while one holds
+// it no other writes here: what is left of them was a killed sweep's. A
+// file that cannot be removed stays, as it would without this.
+void remove_killed_outputs(const std::string& dir) {
+  std::string_view pattern = LOCKED_TEMP_NAME;
+  std::string_view prefix = pattern.substr(0, pattern.size() - 6);
+  auto from_mkstemp = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+           (c >= 'A' && c <= 'Z');
+  };
+  std::error_code failed;
+  std::filesystem::directory_iterator entry(dir, failed), end;
+  for (; !failed && entry != end; entry.increment(failed)) {
+    std::string name = entry->path().filename().string();
+    if (name.size() == pattern.size() && name.rfind(prefix, 0) == 0 &&
+        std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                    name.end(), from_mkstemp)) {
+      std::error_code kept;
+      std::filesystem::remove(entry->path(), kept);
+    }
+  }
 }
 
 bool commit_outputs(std::vector<output_file>& files, std::FILE* err) {

@@ -16,19 +16,28 @@ namespace tickplan {
 /// The picture's title for the plan.
 std::string chart_title(const sweep_plan& plan);
 
+/// The temporary files' name for a sweep that holds its directory's lock;
+/// TEMP_NAME for a writer without it.
+inline constexpr const char* LOCKED_TEMP_NAME = ".tickplan-sweep-XXXXXX";
+
 /// DIR/NAME.
 std::string output_path(const std::string& dir, const char* name);
 
-/// Opens DIR/NAME as a temporary file and adds it to `files`; false after
-/// a message on `err`.
+/// Opens DIR/NAME as a temporary file named from `temp_name` and adds it
+/// to `files`; false after a message on `err`.
 bool open_output(const std::string& dir, const char* name,
-                 std::vector<output_file>& files, std::FILE* err);
+                 const char* temp_name, std::vector<output_file>& files,
+                 std::FILE* err);
 
 /// Opens acceptance.csv, weighted.csv and acceptance.svg, writes them and
 /// adds them to `files`; false after a message.
 bool add_acceptance(const std::string& dir, const sweep_plan& plan,
-                    const acceptance_tally& tally,
+                    const acceptance_tally& tally, const char* temp_name,
                     std::vector<output_file>& files, std::FILE* err);
+
+/// Removes the temporary files of a sweep killed while it renamed its
+/// results into place; for a sweep that holds the directory's lock.
+void remove_killed_outputs(const std::string& dir);
 
 /// Renames every file into place, or none; false after a message.
 bool commit_outputs(std::vector<output_file>& files, std::FILE* err);

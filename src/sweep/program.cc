@@ -124,13 +124,16 @@ bool copy_rows(const std::string& journal_path, std::FILE* file,
 // Runs the plan and writes its files into `dir`: per-set.csv always, the
 // acceptance files only for the whole sweep, all renamed into place
 // together at the end. While it runs only the journal grows, so that a
-// sweep killed leaves no temporary file. The exit status.
+// sweep killed leaves no temporary file; one killed while it renames its
+// files leaves theirs, which the next sweep into `dir` removes. The exit
+// status.
 int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume,
                const std::string& dir, std::FILE* err) {
   stop_signals signals;
   if (!make_output_dir(dir, err)) return 1;
   dir_lock lock;
   if (!lock.take(dir, err)) return 1;
+  remove_killed_outputs(dir);
   std::string opening = opening_line(plan);
   std::vector<std::string> kept;
   if (resume && !journal::read(dir, opening, plan, kept, err)) return 2;
@@ -187,14 +190,15 @@ int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume,
     return 1;
   }
   std::vector<output_file> files;
-  if (!open_output(dir, "per-set.csv", files, err)) return 1;
+  if (!open_output(dir, "per-set.csv", LOCKED_TEMP_NAME, files, err)) return 1;
   if (!copy_rows(log.path(), files[0].stream(), opening,
                  closing_line(writer.count, digest.hex()))) {
     std::fprintf(err, "tickplan-sweep: cannot read back %s: %s\n",
                  log.path().c_str(), std::strerror(errno));
     return 1;
   }
-  if (plan.shard.count == 1 && !add_acceptance(dir, plan, tally, files, err))
+  if (plan.shard.count == 1 &&
+      !add_acceptance(dir, plan, tally, LOCKED_TEMP_NAME, files, err))
     return 1;
   if (!commit_outputs(files, err)) return 1;
   log.remove();

@@ -23,13 +23,28 @@ with_signals() {
   exec python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' "$@"
 }
 
-# Waits until the sweep into the folder has started: its journal is there.
-started() {
-  for _ in $(seq 200); do [ -s "$1/.tickplan-sweep.journal" ] && return; sleep 0.02; done
+# Waits until the file is there and not empty, for as long as a loaded
+# machine may take to start a program; false if it never is.
+appears() {
+  for _ in $(seq 3000); do [ -s "$1" ] && return 0; sleep 0.02; done
+  return 1
 }
 
-# Big enough to take a second or two on two threads.
+# Waits until the sweep into the folder has started: its journal is there.
+started() {
+  appears "$1/.tickplan-sweep.journal" || fail "the sweep into $1 did not start"
+}
+
+# Sleeps the percentage of the reference sweep's time: the moments chosen
+# fall within a sweep however fast this build and machine run it.
+sleep_part() {
+  local ms=$((reference_ms * $1 / 100))
+  sleep "$((ms / 1000)).$(printf %03d $((ms % 1000)))"
+}
+
+# A second or two on two threads, on the machine this was written on.
 options=(-n 6 --from 0.1 --to 1.1 --step 0.2 --sets 150 --seed 77 --periods 5:400 --threads 2)
+small=(-n 3 --from 0.5 --to 0.6 --step 0.1 --sets 5 --seed 3)
 
 # The folder holds the reference's files, byte for byte, and nothing of
 # the sweep's own but its lock.
@@ -43,32 +58,64 @@ same_as_reference() {
   fi
 }
 
+began=$(date +%s%N)
 "$sweep" "${options[@]}" --out ref 2>ref.err || fail "the reference sweep failed"
+reference_ms=$((($(date +%s%N) - began) / 1000000))
 [ -s ref.err ] && fail "a sweep whose standard error is not a terminal wrote on it: $(cat ref.err)"
 
-# SIGKILL at random moments, then --resume, until a run completes.
+# SIGKILL at random moments, then --resume, until a run completes. The
+# moments are drawn from a span that halves whenever a run ended before
+# its kill (the reference may have run on a busier machine), and the runs
+# go on until three were killed.
 RANDOM=7
 kills=0
-status=1
-for attempt in 1 2 3 4 5 6 7 8; do
+span=100
+for ((attempt = 1; attempt <= 40 && (attempt <= 8 || kills < 3); attempt++)); do
   "$sweep" "${options[@]}" --resume --out killed 2>>killed.err &
   pid=$!
-  sleep "0.$((RANDOM % 6 + 2))"
-  if kill -KILL "$pid" 2>/dev/null; then kills=$((kills + 1)); fi
+  sleep_part $(((RANDOM % 6 * 10 + 20) * span / 100))
+  kill -KILL "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
+  if (($? == 128 + 9)); then kills=$((kills + 1)); else span=$((span / 2)); fi
 done
 "$sweep" "${options[@]}" --resume --out killed 2>>killed.err || fail "the last --resume failed: $(cat killed.err)"
 ((kills >= 3)) || fail "only $kills of the runs were killed before they ended"
 same_as_reference killed "killed $kills times and resumed"
 
+# A sweep killed while it renamed its results into place left their
+# temporary files; the next sweep into the folder removes them, and no
+# other program's.
+mkdir planted
+touch planted/.tickplan-sweep-Ab12Yz planted/.tickplan-Ab12Yz
+"$sweep" "${small[@]}" --out planted 2>/dev/null || fail "a sweep after a killed one failed"
+[ -e planted/.tickplan-sweep-Ab12Yz ] && fail "a killed sweep's temporary file was left"
+[ -e planted/.tickplan-Ab12Yz ] || fail "another program's temporary file was removed"
+
+# Starts a sweep into the folder and sends it the signal once it has
+# run the percentage of the reference's time; its status. A sweep that
+# ended before the signal came (status 0) tells nothing of the signal, so
+# it is run again, each time signalled sooner.
+stopped_by() {
+  local signal=$1 dir=$2 part=20 status
+  shift 2
+  for _ in 1 2 3 4 5 6; do
+    rm -rf "$dir"
+    with_signals "$sweep" "$@" --out "$dir" 2>"$dir.err" &
+    pid=$!
+    started "$dir"
+    sleep_part "$part"
+    kill -"$signal" "$pid"
+    wait "$pid"
+    status=$?
+    ((status != 0)) && break
+    part=$((part / 2))
+  done
+  return "$status"
+}
+
 # SIGINT and SIGTERM: a clean stop with a line on how to go on, 130 and 143.
 for signal in INT TERM; do
-  with_signals "$sweep" "${options[@]}" --out "stop$signal" 2>"stop$signal.err" &
-  pid=$!
-  started "stop$signal"
-  sleep 0.2
-  kill -"$signal" "$pid"
-  wait "$pid"
+  stopped_by "$signal" "stop$signal" "${options[@]}"
   status=$?
   expected=$([ "$signal" = INT ] && echo 130 || echo 143)
   [ "$status" = "$expected" ] || fail "SIG$signal: status $status, expected $expected"
@@ -80,12 +127,7 @@ for signal in INT TERM; do
 done
 
 # A journal from other options is refused.
-with_signals "$sweep" "${options[@]}" --out other 2>/dev/null &
-pid=$!
-started other
-sleep 0.2
-kill -INT "$pid"
-wait "$pid"
+stopped_by INT other "${options[@]}"
 "$sweep" "${options[@]/77/78}" --resume --out other 2>other.err
 status=$?
 [ "$status" = 2 ] || fail "a journal from other options: status $status"
@@ -93,12 +135,15 @@ grep -q "comes from a sweep with other options" other.err || fail "a journal fro
 
 # Two sweeps into one folder: the second is refused at once, naming the
 # first; the first writes its files whole. The first one's lock stays
-# behind it and blocks nobody.
+# behind it and blocks nobody. The first is held stopped while the second
+# starts, so that it cannot end before the second tries.
 "$sweep" "${options[@]}" --out twice 2>twice1.err &
 first=$!
-for _ in $(seq 50); do [ -s twice/.tickplan-sweep.lock ] && break; sleep 0.05; done
+appears twice/.tickplan-sweep.lock || fail "the first of two sweeps took no lock"
+kill -STOP "$first"
 "$sweep" "${options[@]}" --out twice 2>twice2.err
 status=$?
+kill -CONT "$first"
 wait "$first" || fail "the first of two sweeps failed: $(cat twice1.err)"
 [ "$status" = 1 ] || fail "the second of two sweeps: status $status"
 grep -q "^tickplan-sweep: --out twice is in use by another sweep (process $first)" twice2.err ||
@@ -114,7 +159,6 @@ TICKPLAN_SWEEP_START_LIMIT=0 "$sweep" "${options[@]/--threads/--threads}" --out 
 same_as_reference fewer "a sweep short of threads"
 
 # A file system that fills up: the results of the run before stay whole.
-small=(-n 3 --from 0.5 --to 0.6 --step 0.1 --sets 5 --seed 3)
 large=(-n 6 --from 0.1 --to 1.1 --step 0.2 --sets 3000 --seed 77 --periods 5:400)
 mkdir full
 if mount -t tmpfs -o size=256k tmpfs full 2>/dev/null; then
@@ -136,7 +180,8 @@ grep -q "^tickplan-sweep: cannot write" full.err || fail "$limit: $(cat full.err
 for name in $files; do
   cmp -s "before/$name" "full/out/$name" || fail "$limit: $name of the run before was changed"
 done
-ls -A full/out | grep -q '^\.tickplan-[^s]' && fail "$limit: a temporary file was left: $(ls -A full/out)"
+ls -A full/out | grep -v -x -e .tickplan-sweep.lock -e .tickplan-sweep.journal | grep -q '^\.tickplan-' &&
+  fail "$limit: a temporary file was left: $(ls -A full/out)"
 
 # acceptance.csv against per-set.csv: counts, exactness, utilisations,
 # intervals and redraws, computed here from the rows alone.

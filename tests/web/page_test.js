@@ -306,10 +306,13 @@ async function main() {
 
   await check('downloads are tickplan-trace\'s and tickplan\'s bytes for every example under every policy, also when clicked in quick succession', async () => {
     // Takes the file as it arrives (and removes it, so that the next
-    // download of the same name keeps its name).
+    // download of the same name keeps its name). Chromium holds the name
+    // with an empty file while it writes a .crdownload beside it, which it
+    // renames over the name when whole.
     const takeDownload = async (name, bytes) => {
       const target = path.join(downloads, name);
-      for (let i = 0; i < 300 && !fs.existsSync(target); i++) await new Promise((r) => setTimeout(r, 100));
+      const arrived = () => fs.existsSync(target) && !fs.readdirSync(downloads).some((f) => f.endsWith('.crdownload'));
+      for (let i = 0; i < 300 && !arrived(); i++) await new Promise((r) => setTimeout(r, 100));
       assert.ok(fs.existsSync(target), name + ' was not downloaded; the folder holds ' + fs.readdirSync(downloads).join(', '));
       assert.ok(fs.readFileSync(target).equals(bytes), name + ' differs');
       fs.rmSync(target);
