@@ -52,13 +52,11 @@ void raise_task_set_error(const std::string& message) {
 PYBIND11_MODULE(_core, m) {
   using namespace tickplan::python;
   m.doc() =
-      "The compiled core of tickplan; use the package tickplan, which wraps "
-      "it.";
+      "The compiled core of tickplan; use the package tickplan, which wraps it.";
   static py::exception<std::runtime_error> error(m, "TaskSetError",
                                                  PyExc_ValueError);
   error.doc() =
-      "A task set that tickplan refuses; its message is tickplan's, byte for "
-      "byte.";
+      "A task set that tickplan refuses; its message is tickplan's, byte for byte.";
   task_set_error = error.ptr();
   m.attr("version") = TICKPLAN_VERSION;
   bind_sets(m);

@@ -118,8 +118,7 @@ set_ptr build_set(
   }
   if (!same)
     throw py::value_error(
-        "a name holds what a task-set file cannot: a line break, a comma in a "
-        "task name, or blanks where the reader drops them");
+        "a name holds what a task-set file cannot: a line break, a comma in a task name, or blanks where the reader drops them");
   return std::make_shared<core_set>(core_set{std::move(set), file_name, ""});
 }
 

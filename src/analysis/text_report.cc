@@ -269,8 +269,7 @@ std::string rm_section(const task_set& set, const set_analysis& a) {
   out += tickplan_rm_verdict(set, rm);
   if (rm.schedulable) {
     out +=
-        "  Exact answer: exactly schedulable under RM: every response "
-        "time is within its period\n";
+        "  Exact answer: exactly schedulable under RM: every response time is within its period\n";
   } else {
     std::string late = rm_misses(set, rm);
     out += "  Exact answer: not schedulable under RM: the first " +
@@ -293,12 +292,11 @@ std::string rm_section(const task_set& set, const set_analysis& a) {
          (rm.hyperbolic ? ", at most 2: schedulable by this test alone\n"
                         : ", above 2: this test alone does not decide\n");
   out += std::string("  Harmonic periods: ") +
-         (rm.harmonic ? "yes: schedulable exactly when the utilisation is at "
-                        "most 1\n"
-                      : "no\n");
+         (rm.harmonic
+              ? "yes: schedulable exactly when the utilisation is at most 1\n"
+              : "no\n");
   out +=
-      "  Response times, R = C + the sum over the tasks before of "
-      "ceil(R / T) x C:\n";
+      "  Response times, R = C + the sum over the tasks before of ceil(R / T) x C:\n";
   out += response_table(set, rm);
   out += margins_text(set, rm.margins, every_letter(set),
                       "by exact response-time analysis",
@@ -345,8 +343,7 @@ std::string muf_section(const task_set& set, const set_analysis& a) {
          (muf.critical_fits ? ", at most 1\n" : ", above 1\n");
   if (!muf.critical_fits) {
     out +=
-        "  Single precision lets in this critical set although its exact "
-        "utilisation exceeds 1.\n";
+        "  Single precision lets in this critical set although its exact utilisation exceeds 1.\n";
   }
   if (muf.exact_critical_set != muf.critical_set) {
     out += "  With exact sums the critical set would be: " +

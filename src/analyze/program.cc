@@ -37,8 +37,7 @@ int write_report(const std::string& report, const std::string& output,
 // The whole run of tickplan-analyze; its exit status.
 int analyze_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
   CLI::App app{
-      "Decides exactly whether a tickplan task set is schedulable under\n"
-      "each policy and predicts its first Deadline Failure.",
+      "Decides exactly whether a tickplan task set is schedulable under\neach policy and predicts its first Deadline Failure.",
       PROGRAM};
   set_up_command_line(app, reads_task_sets::yes, "");
   std::string file;

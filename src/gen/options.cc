@@ -85,19 +85,16 @@ void add_shape_options(CLI::App& app, gen_options& options,
       "the share of the tasks marked HIGH, 0 to 1 (default 0.5)");
   flags.max_time_option = add_whole_option(
       app, "--maxtime", flags.max_time, 0, LAST_TICK,
-      "MAXTIME of every set (default: the hyperperiod where it fits, "
-      "else the longest run that keeps every deadline within tick 32767)");
+      "MAXTIME of every set (default: the hyperperiod where it fits, else the longest run that keeps every deadline within tick 32767)");
   add_decimal_option(
       app, "--tolerance", options.tolerance,
       "a tolerance above 0 and at most 1",
-      "the greatest distance of a set's exact utilisation from its target, "
-      "above 0 and at most 1 (default 0.005)")
+      "the greatest distance of a set's exact utilisation from its target, above 0 and at most 1 (default 0.005)")
       ->type_name("E");
   flags.hyperperiod_option =
       add_whole_option(
           app, "--hyperperiod", flags.hyperperiod, 1, LAST_TICK,
-          "draw the periods among the divisors of H inside --periods and "
-          "make MAXTIME H, so that a run covers the whole hyperperiod")
+          "draw the periods among the divisors of H inside --periods and make MAXTIME H, so that a run covers the whole hyperperiod")
           ->type_name("H");
   flags.hyperperiod_option->excludes(flags.max_time_option);
 }

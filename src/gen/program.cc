@@ -139,11 +139,7 @@ int make_batch(gen_options options, const batch& b, std::FILE* out,
 // The whole run of tickplan-gen; its exit status.
 int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   CLI::App app{
-      "Makes random periodic task sets for tickplan: utilisations by "
-      "UUniFast-Discard, integer periods, execution times rounded "
-      "from them and corrected until the set's exact utilisation is "
-      "within the tolerance of the target. The same options give "
-      "the same files everywhere.",
+      "Makes random periodic task sets for tickplan: utilisations by UUniFast-Discard, integer periods, execution times rounded from them and corrected until the set's exact utilisation is within the tolerance of the target. The same options give the same files everywhere.",
       PROGRAM};
   set_up_command_line(app, reads_task_sets::no, "");
   gen_options options;
@@ -159,13 +155,12 @@ int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
       ->type_name("S");
   add_whole_option(
       app, "--index", options.index, 1, MAX_SET_INDEX,
-      "the index of the (first) set in its batch, from 1 (default 1): "
-      "--index K alone remakes set K of a --count batch");
+      "the index of the (first) set in its batch, from 1 (default 1): --index K alone remakes set K of a --count batch");
   add_whole_option(app, "--count", b.count, 1, MAX_SET_INDEX,
                    "how many sets to make (default 1)");
-  add_name_option(app, "--out", b.out_dir, "a directory name",
-                  "the directory for the files set-0001.tp, ... "
-                  "(default: one set on standard output)")
+  add_name_option(
+      app, "--out", b.out_dir, "a directory name",
+      "the directory for the files set-0001.tp, ... (default: one set on standard output)")
       ->type_name("DIR");
   add_name_option(
       app, "-o,--output", b.output, "a file name, or - for standard output",
@@ -173,8 +168,7 @@ int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
       ->type_name("FILE");
   app.add_flag(
       "--verbose", b.verbose,
-      "say on standard error each set's exact utilisation and how many "
-      "draws missed the tolerance before it");
+      "say on standard error each set's exact utilisation and how many draws missed the tolerance before it");
   int status = parse_command_line(app, argc, argv, out, err);
   if (status >= 0) return status;
   if (!seed_value(seed_text, options.seed, PROGRAM, err) ||

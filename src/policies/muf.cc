@@ -31,8 +31,7 @@ bool continue_anyway() {
 // refusal ends the run at once, with status 0.
 void reject_critical(const task& t) {
   out_printf(
-      "WARNING at %d: Highly critical task %c (\"%s\"),\t\t\t\t\tfound NOT "
-      "Schedulable!!",
+      "WARNING at %d: Highly critical task %c (\"%s\"),\t\t\t\t\tfound NOT Schedulable!!",
       now(), t.sys_id, t.name);
   if (!continue_anyway()) throw run_exit{0};
 }

@@ -81,8 +81,7 @@ bool exact_at(const acceptance_tally& tally, std::size_t point, std::size_t k) {
 
 std::string acceptance_csv(const acceptance_tally& tally) {
   std::string text =
-      "point,test,accepted,total,ratio,exact,n,seed,sets,utilisation_mean,"
-      "utilisation_least,utilisation_greatest,ci_low,ci_high,redrawn\n";
+      "point,test,accepted,total,ratio,exact,n,seed,sets,utilisation_mean,utilisation_least,utilisation_greatest,ci_low,ci_high,redrawn\n";
   for (std::size_t p = 0; p < tally.points.size(); ++p) {
     uint64_t total = tally.total[p];
     const point_sets& s = tally.sets[p];

@@ -208,9 +208,7 @@ int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume,
 
 int merge_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
   CLI::App app{
-      "Checks that the directories hold every shard of one sweep, each "
-      "complete, and writes the whole sweep's per-set.csv, "
-      "acceptance.csv and acceptance.svg.",
+      "Checks that the directories hold every shard of one sweep, each complete, and writes the whole sweep's per-set.csv, acceptance.csv and acceptance.svg.",
       "tickplan-sweep merge"};
   std::vector<std::string> dirs;
   std::string out_dir = ".";
@@ -232,9 +230,7 @@ int sweep_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return merge_program(argc - 1, argv + 1, out, err);
 
   CLI::App app{
-      "Measures, for random task sets at each utilisation point, the "
-      "share that each schedulability test accepts and each policy "
-      "schedules in simulation. Or: tickplan-sweep merge [--out DIR] DIR...",
+      "Measures, for random task sets at each utilisation point, the share that each schedulability test accepts and each policy schedules in simulation. Or: tickplan-sweep merge [--out DIR] DIR...",
       PROGRAM};
   set_up_command_line(app, reads_task_sets::no, "");
   sweep_plan plan;
@@ -247,9 +243,9 @@ int sweep_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
   std::string out_dir = ".";
   add_whole_option(app, "--threads", control.threads, 1u, 1024u,
                    "threads to use (default: one per core)");
-  add_name_option(app, "--out", out_dir, "a directory name",
-                  "where to write per-set.csv, acceptance.csv, "
-                  "weighted.csv and acceptance.svg (default .)")
+  add_name_option(
+      app, "--out", out_dir, "a directory name",
+      "where to write per-set.csv, acceptance.csv, weighted.csv and acceptance.svg (default .)")
       ->type_name("DIR");
   app.add_flag(
       "--resume", resume,

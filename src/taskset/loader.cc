@@ -135,8 +135,7 @@ void confirm_loaded(const char* file_name) {
 void check_loaded_set() {
   if (run().n_tasks < 1) {
     fail(
-        "At least one valid task must be specified!\nPlease, check out your "
-        "configuration file\n");
+        "At least one valid task must be specified!\nPlease, check out your configuration file\n");
   }
   if (run().max_time < 0 || run().max_time > LAST_TICK) {
     fail("Sorry: MAXTIME %d out of range (0 to %d)\n", run().max_time,
