@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "common.h"
 #include "driver/run.h"
@@ -149,42 +150,54 @@ py::array_t<bool> missing(const py::array_t<int32_t>& ticks) {
   return mask;
 }
 
-// The jobs by column, one (name, kind, values, extra) tuple per field in
-// the order of the CSV columns, ready for pandas without a copy: a letter,
+// The column of field K as a (name, kind, values, extra) tuple: a letter,
 // name or outcome as int8 codes into `extra`, its categories; a number as
 // int32 values, `extra` None; a tick as int32 values and `extra` the mask
-// of the jobs where it does not apply.
+// of the jobs where it does not apply. K is a constant, so that the field's
+// reading is inlined in the loop over the jobs.
+template <std::size_t K>
+py::tuple job_column(const core_run& r, const categories& c) {
+  constexpr job_field field = JOB_FIELDS[K];
+  py::object values, extra = py::none();
+  switch (field.kind) {
+    case field_kind::letter:
+      values = job_array<int8_t>(r, [](const job& j) { return j.task - 'a'; });
+      extra = c.letters;
+      break;
+    case field_kind::name:
+      values = job_array<int8_t>(
+          r, [&](const job& j) { return c.name_of_task[j.task - 'a']; });
+      extra = c.names;
+      break;
+    case field_kind::number:
+      if constexpr (field.value != nullptr)
+        values = job_array<int32_t>(
+            r, [](const job& j) { return JOB_FIELDS[K].value(j); });
+      break;
+    case field_kind::tick:
+      if constexpr (field.value != nullptr) {
+        values = job_array<int32_t>(
+            r, [](const job& j) { return JOB_FIELDS[K].value(j); });
+        extra = missing(values.cast<py::array_t<int32_t>>());
+      }
+      break;
+    case field_kind::outcome:
+      values = job_array<int8_t>(r, [](const job& j) { return j.outcome; });
+      extra = c.outcomes;
+      break;
+  }
+  return py::make_tuple(field.name, kind_word(field.kind), values, extra);
+}
+
+// The jobs by column, one tuple per field in the order of the CSV columns,
+// ready for pandas without a copy.
 py::list job_columns(const core_run& r) {
   categories c = categories_of(r.set->set);
   py::list columns;
-  for (const job_field& field : JOB_FIELDS) {
-    py::object values, extra = py::none();
-    switch (field.kind) {
-      case field_kind::letter:
-        values =
-            job_array<int8_t>(r, [](const job& j) { return j.task - 'a'; });
-        extra = c.letters;
-        break;
-      case field_kind::name:
-        values = job_array<int8_t>(
-            r, [&](const job& j) { return c.name_of_task[j.task - 'a']; });
-        extra = c.names;
-        break;
-      case field_kind::number:
-        values = job_array<int32_t>(r, field.value);
-        break;
-      case field_kind::tick:
-        values = job_array<int32_t>(r, field.value);
-        extra = missing(values.cast<py::array_t<int32_t>>());
-        break;
-      case field_kind::outcome:
-        values = job_array<int8_t>(r, [](const job& j) { return j.outcome; });
-        extra = c.outcomes;
-        break;
-    }
-    columns.append(
-        py::make_tuple(field.name, kind_word(field.kind), values, extra));
+  [&]<std::size_t... K>(std::index_sequence<K...>) {
+    (columns.append(job_column<K>(r, c)), ...);
   }
+  (std::make_index_sequence<JOB_FIELDS.size()>{});
   return columns;
 }
 

@@ -26,8 +26,24 @@ struct job_field {
   int (*value)(const job& j);
 };
 
-/// The fields in the order of both formats.
-extern const std::array<job_field, 12> JOB_FIELDS;
+/// The fields in the order of both formats; known to the compiler, so that
+/// a loop over one field's values can inline its reading.
+// clang-format off
+inline constexpr std::array<job_field, 12> JOB_FIELDS = {{
+    {"task", field_kind::letter, nullptr},
+    {"name", field_kind::name, nullptr},
+    {"instance", field_kind::number, [](const job& j) -> int { return j.instance; }},
+    {"release", field_kind::number, [](const job& j) -> int { return j.release; }},
+    {"deadline", field_kind::number, [](const job& j) -> int { return j.deadline; }},
+    {"start", field_kind::tick, [](const job& j) -> int { return j.start; }},
+    {"finish", field_kind::tick, [](const job& j) -> int { return j.finish; }},
+    {"response", field_kind::tick, [](const job& j) -> int { return j.finish < 0 ? -1 : j.finish - j.release; }},
+    {"executed", field_kind::number, [](const job& j) -> int { return j.executed; }},
+    {"preemptions", field_kind::number, [](const job& j) -> int { return j.preemptions; }},
+    {"outcome", field_kind::outcome, nullptr},
+    {"lost_at", field_kind::tick, [](const job& j) -> int { return j.lost_at; }},
+}};
+// clang-format on
 
 /// The CSV header: the columns joined by commas, without a line end.
 std::string csv_header();
