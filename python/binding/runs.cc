@@ -159,32 +159,22 @@ template <std::size_t K>
 py::tuple job_column(const core_run& r, const categories& c) {
   constexpr job_field field = JOB_FIELDS[K];
   py::object values, extra = py::none();
-  switch (field.kind) {
-    case field_kind::letter:
-      values = job_array<int8_t>(r, [](const job& j) { return j.task - 'a'; });
-      extra = c.letters;
-      break;
-    case field_kind::name:
-      values = job_array<int8_t>(
-          r, [&](const job& j) { return c.name_of_task[j.task - 'a']; });
-      extra = c.names;
-      break;
-    case field_kind::number:
-      if constexpr (field.value != nullptr)
-        values = job_array<int32_t>(
-            r, [](const job& j) { return JOB_FIELDS[K].value(j); });
-      break;
-    case field_kind::tick:
-      if constexpr (field.value != nullptr) {
-        values = job_array<int32_t>(
-            r, [](const job& j) { return JOB_FIELDS[K].value(j); });
-        extra = missing(values.cast<py::array_t<int32_t>>());
-      }
-      break;
-    case field_kind::outcome:
-      values = job_array<int8_t>(r, [](const job& j) { return j.outcome; });
-      extra = c.outcomes;
-      break;
+  // Chosen when compiled: only the number and tick fields have a reading.
+  if constexpr (field.kind == field_kind::letter) {
+    values = job_array<int8_t>(r, [](const job& j) { return j.task - 'a'; });
+    extra = c.letters;
+  } else if constexpr (field.kind == field_kind::name) {
+    values = job_array<int8_t>(
+        r, [&](const job& j) { return c.name_of_task[j.task - 'a']; });
+    extra = c.names;
+  } else if constexpr (field.kind == field_kind::outcome) {
+    values = job_array<int8_t>(r, [](const job& j) { return j.outcome; });
+    extra = c.outcomes;
+  } else {
+    values = job_array<int32_t>(
+        r, [](const job& j) { return JOB_FIELDS[K].value(j); });
+    if constexpr (field.kind == field_kind::tick)
+      extra = missing(values.cast<py::array_t<int32_t>>());
   }
   return py::make_tuple(field.name, kind_word(field.kind), values, extra);
 }
