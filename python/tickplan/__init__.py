@@ -551,7 +551,9 @@ def _frame_column(name: str, values: list, numpy: Any):
     from the list, made in one pass in C: several times faster than the
     frame's own inference. Whole numbers go to int64, or to uint64 when
     they are too large for it (the seeds), as pandas would; the exact
-    utilisations stay Fractions."""
+    utilisations stay Fractions. An empty column is left to pandas."""
+    if not values:
+        return values
     if name == "utilisation":
         # numpy.array() would ask each Fraction whether it is a sequence;
         # numpy before 1.23 makes no object array from an iterator.

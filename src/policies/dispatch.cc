@@ -59,7 +59,7 @@ void queue_first_releases(int16_t task::*key) {
     t->key_ref = key;
     t->slot_bit = uint32_t{1} << slot;
     space.next_release[static_cast<std::size_t>(slot)] = 0;
-    all |= uint32_t{1} << slot;
+    all |= t->slot_bit;
     longest = std::max<int>(longest, t->period);
   }
   space.wheel_mask = std::bit_ceil(static_cast<std::size_t>(longest) + 1) - 1;

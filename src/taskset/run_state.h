@@ -132,7 +132,7 @@ struct run_state {
   int16_t next_due = 0;
   /// One bit per slot of a task whose current instance is released and
   /// not done: the instances whose deadline is a failure when it comes,
-  /// and under EDF, which blocks no task, the ready and running ones.
+  /// and under RM and EDF, which block no task, the ready and running ones.
   uint32_t unfinished = 0;
   /// Maximum Urgency First: the critical set (the same list as `prio_list`).
   skiplist* high_list = nullptr;
@@ -208,9 +208,9 @@ struct run_space_areas {
   /// few buckets in use instead of all of them.
   uint32_t release_wheel[WHEEL_ROOM];
   /// Rate Monotonic's priority order: per byte of the slot mask above slot
-  /// 0, the ranks of the slots its value holds, one bit per rank, and the
-  /// task of each rank.
+  /// 0, the ranks of the slots its value holds, one bit per rank.
   uint32_t rank_bits[PRIORITY_BYTES][256];
+  /// Rate Monotonic's task of each rank.
   std::array<task*, MAX_TASKS> by_rank;
   /// Report text on its way to the output stream.
   char out_bytes[OUT_BUFFER_BYTES];

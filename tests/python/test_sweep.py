@@ -53,6 +53,8 @@ def test_the_frame_has_the_types_pandas_gives_the_rows(monkeypatch):
         inferred = pandas.DataFrame(rows)
         assert frame.dtypes.to_dict() == inferred.dtypes.to_dict()
         assert frame.equals(inferred)
+    empty = tickplan.sweep(4, [], 10)
+    assert len(empty) == 0 and list(empty.columns) == list(frames[0].columns)
 
 
 def test_progress_counts_up_to_the_total():
