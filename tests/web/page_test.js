@@ -318,10 +318,11 @@ async function main() {
       fs.rmSync(target);
     };
     // Waits until the button offers the named file: a download link is
-    // ready when it links to its file under that name.
+    // ready when it links to its file under that name, or to '#' for a
+    // file it makes when clicked.
     const offered = (button, name) => tab.waitForFunction((selector, file) => {
       const e = document.querySelector(selector);
-      return e.tagName !== 'A' || (e.hasAttribute('href') && e.download === file);
+      return e.tagName !== 'A' || e.getAttribute('href') === '#' || (e.hasAttribute('href') && e.download === file);
     }, { timeout: WAIT }, button, name);
     // Clicks each button once it offers its file and takes the file; or,
     // `together`, clicks them all in quick succession before taking any.
@@ -373,6 +374,23 @@ async function main() {
       'overload-l.svg': traceOutput(['-l'], file),
       'overload-l.csv': traceOutput(['-l', '--format', 'csv'], file),
     }, true);
+
+    // A run of more jobs than the page makes files for before a click
+    // (72,024): opening the panel makes none, a click makes its own.
+    const many = fs.readFileSync(path.join(sourceDir, 'bench', 'overloaded-24.tp'), 'utf8').replace(/MAXTIME: \d+/, 'MAXTIME: 3000');
+    const manyFile = path.join(fs.mkdtempSync(path.join(scratch, 'many-')), 'overload.tp');
+    fs.writeFileSync(manyFile, many);
+    const beforeMany = await runsDone(tab);
+    await setEditorText(tab, many);
+    await nextRun(tab, beforeMany);
+    await reportText(tab, 'e');
+    await offered('#download-json', '');
+    for (const id of ['#download-svg', '#download-csv', '#download-json'])
+      assert.equal(await tab.$eval(id, (e) => e.getAttribute('href')), '#', id + ' holds no file made before the click');
+    await expectDownloads(['#download-svg', '#download-report'], {
+      'overload-e.svg': traceOutput(['-e'], manyFile),
+      'overload-e.txt': tickplanReport('e', manyFile),
+    });
     await openExample(tab, 'example.tp');  // the edited text goes
   }, tab);
 

@@ -933,6 +933,12 @@ const DOCUMENTS = [
   { id: 'download-json', format: 'json', type: 'application/json' },
 ];
 const REPORT_LINK = 'download-report';
+// The most jobs of a run whose files are made before any click: some 20 MB
+// of JSON. The files of a larger run (the 24-task overload makes 360 MB)
+// are made only when their link is clicked and saved when they come, so
+// that opening the panel costs no more than the report; Chromium then lets
+// the first of several quick clicks through.
+const OFFER_JOBS = 50000;
 // Moves on whenever the files on offer go stale; `offering` is the value
 // for which they were last asked.
 const downloads = { number: 0, offering: -1 };
@@ -979,6 +985,26 @@ function offer(id, bytes, name, type) {
   link.removeAttribute('aria-disabled');
 }
 
+// Offers the file of the link to be made when it is clicked.
+function offerOnClick(id) {
+  const link = $(id);
+  link.href = '#';
+  link.removeAttribute('download');
+  link.removeAttribute('aria-disabled');
+}
+
+// Makes and saves a large run's file when its link is clicked; a link to
+// a file made before, or one not ready, is left to the browser.
+async function makeOnClick(event, file) {
+  if (event.currentTarget.getAttribute('href') !== '#') return;
+  event.preventDefault();
+  const mine = downloads.number;
+  const policy = page.reportPolicy;
+  const answer = await ask({ kind: 'document', policy, format: file.format[0] });
+  if (mine !== downloads.number || answer.refused) return;
+  save(answer.bytes, baseName() + '-' + policy + '.' + file.format, file.type);
+}
+
 // Takes back every file on offer: the text or the policy they were made
 // of changed. Their addresses are revoked a while later, so that a
 // download that one has just started can still read its file.
@@ -987,16 +1013,17 @@ function withdrawDownloads() {
   for (const id of [REPORT_LINK, ...DOCUMENTS.map((d) => d.id)]) {
     const link = $(id);
     const url = link.getAttribute('href');
-    if (url) setTimeout(() => URL.revokeObjectURL(url), 10000);
+    if (url && url.startsWith('blob:')) setTimeout(() => URL.revokeObjectURL(url), 10000);
     link.removeAttribute('href');
     link.removeAttribute('download');
     link.setAttribute('aria-disabled', 'true');
   }
 }
 
-// Shows the report of its policy and offers its files. Only while the
-// panel that holds their links is open: the files of a large run are
-// large, and made only for a user who can click them.
+// Shows the report of its policy and offers its files, made now for a run
+// of at most OFFER_JOBS jobs. Only while the panel that holds their links
+// is open: the files are large, and made only for a user who can click
+// them.
 async function fillReportPanel() {
   if (!page.runs || !$('report-panel').open || downloads.offering === downloads.number) return;
   const mine = downloads.offering = downloads.number;
@@ -1005,6 +1032,10 @@ async function fillReportPanel() {
   await showReport();
   if (mine !== downloads.number || !page.report || page.report.policy !== policy) return;
   offer(REPORT_LINK, page.report.bytes, name('txt'), 'text/plain');
+  if (page.runs[policy].jobs.length / JOB > OFFER_JOBS) {
+    for (const file of DOCUMENTS) offerOnClick(file.id);
+    return;
+  }
   for (const file of DOCUMENTS) {
     const answer = await ask({ kind: 'document', policy, format: file.format[0] });
     if (mine !== downloads.number || answer.refused) return;
@@ -1086,6 +1117,7 @@ function start() {
     storeInFragmentSoon();
   };
   $('report-panel').addEventListener('toggle', fillReportPanel);
+  for (const file of DOCUMENTS) $(file.id).onclick = (event) => makeOnClick(event, file);
   $('open-file').onchange = () => {
     const file = $('open-file').files[0];
     if (!file) return;
