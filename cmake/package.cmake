@@ -37,5 +37,26 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # whatever a companion adds) are declared as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# A Debian package carries its changelog as
+# /usr/share/doc/PACKAGE/changelog.Debian.gz, compressed with gzip -9n (no
+# name or time stamp inside). One entry: this version's package, dated when
+# the tree was configured, or at SOURCE_DATE_EPOCH where that is set, for
+# a reproducible package.
+if(TICKPLAN_GZIP)
+  string(TIMESTAMP tickplan_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/changelog.Debian @ONLY CONTENT
+"tickplan (@CPACK_PACKAGE_VERSION@-@CPACK_DEBIAN_PACKAGE_RELEASE@) unstable; urgency=medium
+
+  * The package of tickplan @CPACK_PACKAGE_VERSION@, made by CPack from the source.
+
+ -- @TICKPLAN_PACKAGE_CONTACT@  @tickplan_changelog_date@
+")
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.Debian.gz
+                     COMMAND ${TICKPLAN_GZIP} -9 -n -k -f ${PROJECT_BINARY_DIR}/changelog.Debian
+                     DEPENDS ${PROJECT_BINARY_DIR}/changelog.Debian VERBATIM)
+  add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
 include(CPack)

@@ -51,7 +51,7 @@ step "build" cmake --build "$build"
 step "install" cmake --install "$build" --prefix "$prefix"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-python_dir=$(sed -n 's/^TICKPLAN_PYTHON_INSTALL_DIR:STRING=//p' "$build/CMakeCache.txt")
+python_dir=$(sed -n 's/^TICKPLAN_PYTHON_DIR:INTERNAL=//p' "$build/CMakeCache.txt")
 [ -d "$build/python/tickplan" ] || python_dir=""
 
 [ -n "$version" ] || fail "no project version in the build's cache"
@@ -69,6 +69,7 @@ grep -qx tickplan <<<"$programs" || fail "the build made no tickplan"
   echo share/doc/tickplan/README.md
   echo share/doc/tickplan/LICENSE
   echo share/doc/tickplan/copyright
+  echo share/doc/tickplan/changelog.Debian.gz
   (cd "$src/examples" && find . \( -name '*.tp' -o -name '*.ipynb' \) -printf 'share/doc/tickplan/examples/%P\n')
   # The Python package, where the build made its extension.
   if [ -n "$python_dir" ]; then
@@ -100,6 +101,20 @@ grep -qx 'Files: \*' "$copyright" || fail "the copyright file has no Files: * pa
 terms=$(sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')
 [ "$terms" = "$(sed -n '/^Permission is hereby granted/,$p' "$src/LICENSE")" ] ||
   fail "the copyright file's License: Expat field is not the text of LICENSE"
+
+# The package's changelog, as Debian keeps it: gzip -9n (no name, no time
+# stamp), one entry for this version's package, signed by the maintainer.
+changelog=$prefix/share/doc/tickplan/changelog.Debian.gz
+gzip -t "$changelog" || fail "changelog.Debian.gz is not a valid gzip file"
+header=$(od -An -tx1 -N10 "$changelog" | tr -d ' \n')
+# Bytes 3 (flags: no FNAME), 4-7 (time stamp 0) and 8 (XFL 2: the best compression).
+[ "${header:6:10}" = 0000000000 ] && [ "${header:16:2}" = 02 ] ||
+  fail "changelog.Debian.gz is not compressed as gzip -9n: header $header"
+gzip -dc "$changelog" >"$scratch/changelog"
+[ "$(head -1 "$scratch/changelog")" = "tickplan ($version-1) unstable; urgency=medium" ] ||
+  fail "the changelog's first line is: $(head -1 "$scratch/changelog")"
+grep -qE '^ -- .+ <[^ >]+@[^ >]+>  [A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} \+0000$' "$scratch/changelog" ||
+  fail "the changelog has no trailer line of maintainer and date: $(tail -1 "$scratch/changelog")"
 
 step "cpack" sh -c 'cd "$1" && cpack -G DEB' sh "$build"
 debs=("$build"/tickplan_*.deb)

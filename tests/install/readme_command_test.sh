@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The README's first command on a machine without GoogleTest or Google
 # Benchmark: in a copy of the source tree, it builds the programs with the
-# preset it names and runs the example, which must print what the given
-# build's tickplan prints. The command is read from the README itself; its
-# leading scripts/deps is left out (it would install packages) and only
-# checked to be there.
+# preset it names (the programs alone: no Python module, no benchmark) and
+# runs the example, which must print what the given build's tickplan
+# prints. The command is read from the README itself; its leading
+# scripts/deps is left out (it would install packages) and only checked to
+# be there.
 # Usage: readme_command_test.sh SOURCE_DIR REFERENCE_TICKPLAN
 set -euo pipefail
 src=$(cd "$1" && pwd)
@@ -52,6 +53,9 @@ grep -q "CMAKE_DISABLE_FIND_PACKAGE_GTest:BOOL=ON" "$scratch/src/build/programs/
 if grep -qE '^(GTest_DIR|benchmark_DIR):PATH=/' "$scratch/src/build/programs/CMakeCache.txt"; then
   fail "the build found a test library after all"
 fi
+# The programs alone: no Python module, no benchmark.
+others=$(find "$scratch/src/build/programs" -type f \( -name '_core*.so' -o -name core_benchmark -o -name sweep_decide \) -printf '%P ')
+[ -z "$others" ] || fail "the programs preset built more than the programs: $others"
 
 # The example's report ends the output, after the build's own lines.
 example=${command##* }
