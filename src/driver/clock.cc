@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "policies/waiting.h"
+#include "report/run_lines.h"
+#include "taskset/output.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {
@@ -15,7 +17,9 @@ namespace {
 // that a loop tests nothing that its run cannot need: `laxity` when the
 // policy chooses by laxity and keeps rings of waiting tasks, `full` when
 // someone hears of releases, completions or each tick's holder, or reads
-// the timeline. A sweep's tests hear of faults only.
+// the timeline. A sweep's tests hear of faults only. The full kind comes
+// once more with `lines`, for the text report, whose failure lines the
+// clock prints a tick's at once instead of calling the hook for each.
 
 // Sets the task's state, keeping its group's ring of waiting tasks up to
 // date: a task that waits on, as a running task released anew does, is
@@ -87,7 +91,7 @@ std::size_t first_letter_slot(uint32_t mask) {
 // not yet released, at tick 0, has none), then each task is released and
 // filed under its new deadline, which is also its next release time; both
 // in letter order where a hook hears them.
-template <bool laxity, bool full>
+template <bool laxity, bool full, bool lines>
 [[gnu::always_inline]] inline void serve_due(const event_hooks& hooks) {
   if (run().next_due > run().clock) return;
   uint32_t& bucket =
@@ -95,7 +99,10 @@ template <bool laxity, bool full>
                                 run_space().wheel_mask];
   const uint32_t due = bucket;
   bucket = 0;
-  if (hooks.failure != nullptr) {
+  if constexpr (lines) {
+    if (uint32_t failing = due & run().unfinished; failing != 0)
+      print_tick_failures(failing);
+  } else if (hooks.failure != nullptr) {
     for (uint32_t left = due & run().unfinished; left != 0;) {
       std::size_t slot = first_letter_slot(left);
       left &= ~(uint32_t{1} << slot);
@@ -174,12 +181,12 @@ template <bool full>
 
 // The tick loop of one kind. The hooks and the timeline switch stay as the
 // run began, so they are read once.
-template <bool laxity, bool full>
+template <bool laxity, bool full, bool lines = false>
 void tick_loop(const event_hooks& hooks) {
   const bool keep_timeline = run().keep_timeline;
   for (; run().clock <= run().max_time; ++run().clock) {
     settle_current<laxity, full>(hooks);
-    serve_due<laxity, full>(hooks);
+    serve_due<laxity, full, lines>(hooks);
     dispatch<laxity>();
     if constexpr (full) {
       if (keep_timeline)
@@ -205,9 +212,14 @@ void run_clock() {
   if (run().n_tasks == 0) return;
   const bool full = run().keep_timeline || hooks.release != nullptr ||
                     hooks.completion != nullptr || hooks.holder != nullptr;
+  // The text report's failure lines are printed by the clock itself, a
+  // tick's lines at once.
+  const bool lines = full && hooks.failure == print_failure && printing();
   if (run().policy->by_laxity) {
+    if (lines) return tick_loop<true, true, true>(hooks);
     full ? tick_loop<true, true>(hooks) : tick_loop<true, false>(hooks);
   } else {
+    if (lines) return tick_loop<false, true, true>(hooks);
     full ? tick_loop<false, true>(hooks) : tick_loop<false, false>(hooks);
   }
 }

@@ -1,6 +1,8 @@
 #include "report/run_lines.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -18,6 +20,8 @@ constexpr std::size_t NUMBER_ROOM = 6;
 // counted after; the lost line's deadline takes at most six characters.
 constexpr std::size_t LINE_ROOM =
     8 + LINE_HEAD_ROOM + LOST_MIDDLE.size() + NUMBER_ROOM + 1;
+// Room for the failure lines of every task at once.
+constexpr std::size_t TICK_LINES_ROOM = MAX_TASKS * LINE_ROOM;
 
 // Returns the slot of a task of the run's table, or 0 for any other task.
 // The reader gives slot n_tasks the letter a, slot 1 the last one.
@@ -52,37 +56,46 @@ char* put_number(char* at, int value) {
   char* at = put(run_space().line_heads[slot], before);
   *at++ = t.sys_id;
   put(put(put(at, middle), name), after);
-  run().line_head_len[slot] = static_cast<uint8_t>(size);
-  run().line_instance[slot] = 0;
-  run().line_digits[slot] = 0;
+  run().line[slot] = {0, static_cast<uint8_t>(size),
+                      static_cast<uint8_t>(size)};
   return true;
 }
 
 // Formats the instance number after the slot's head.
 [[gnu::noinline]] void format_instance_digits(std::size_t slot,
                                               int16_t instance) {
-  char* digits = run_space().line_heads[slot] + run().line_head_len[slot];
-  run().line_digits[slot] =
-      static_cast<uint8_t>(put_number(digits, instance) - digits);
-  run().line_instance[slot] = instance;
+  slot_line& line = run().line[slot];
+  char* digits = run_space().line_heads[slot] + line.head_len;
+  line.end = static_cast<uint8_t>(put_number(digits, instance) -
+                                  run_space().line_heads[slot]);
+  line.instance = instance;
 }
 
 // Makes the digits after the slot's head those of the instance number.
 // The next instance of the one shown is one more: its digits are counted
-// up in place, and only a carry into a new digit formats them anew.
+// up in place, and only a carry into a new digit (or a head without
+// digits yet) formats them anew.
 inline void set_instance_digits(std::size_t slot, int16_t instance) {
-  if (run().line_instance[slot] > 0 &&
-      instance == run().line_instance[slot] + 1) {
-    char* digits = run_space().line_heads[slot] + run().line_head_len[slot];
-    std::size_t i = run().line_digits[slot];
-    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-    if (i > 0) {
-      ++digits[i - 1];
-      run().line_instance[slot] = instance;
+  slot_line& line = run().line[slot];
+  if (instance == line.instance + 1) {
+    char* text = run_space().line_heads[slot];
+    std::size_t i = line.end;
+    while (i > line.head_len && text[i - 1] == '9') text[--i] = '0';
+    if (i > line.head_len) {
+      ++text[i - 1];
+      line.instance = instance;
       return;
     }
   }
   format_instance_digits(slot, instance);
+}
+
+// Makes "At T" of the current tick for the lines of the tick, once.
+inline void make_clock_text() {
+  if (run().clock_text_tick == run().clock) return;
+  char* end = put_number(put(run().clock_text.data(), "At "), run().clock);
+  run().clock_text_len = static_cast<uint8_t>(end - run().clock_text.data());
+  run().clock_text_tick = run().clock;
 }
 
 // Writes "At T", the task's head and its instance number into the output
@@ -91,23 +104,49 @@ inline void set_instance_digits(std::size_t slot, int16_t instance) {
 // share the text of the tick.
 [[gnu::always_inline]] inline char* put_line_start(const task& t) {
   std::size_t slot = table_slot(t);
-  if (slot == 0 || (run().line_head_len[slot] == 0 && !make_line_head(t, slot)))
+  if (slot == 0 || (run().line[slot].head_len == 0 && !make_line_head(t, slot)))
     return nullptr;
-  if (run().line_instance[slot] != t.instance)
+  if (run().line[slot].instance != t.instance)
     set_instance_digits(slot, t.instance);
-  if (run().clock_text_tick != run().clock) {
-    char* end = put_number(put(run().clock_text.data(), "At "), run().clock);
-    run().clock_text_len = static_cast<uint8_t>(end - run().clock_text.data());
-    run().clock_text_tick = run().clock;
-  }
+  make_clock_text();
   char* at = out_room(LINE_ROOM);
   std::memcpy(at, run().clock_text.data(), sizeof run().clock_text);
   at += run().clock_text_len;
   std::memcpy(at, run_space().line_heads[slot], LINE_HEAD_ROOM);
-  return at + run().line_head_len[slot] + run().line_digits[slot];
+  return at + run().line[slot].end;
 }
 
 }  // namespace
+
+// One reservation holds every line of the tick, so the text of the tick is
+// made once and the room asked for once; a task without a head breaks the
+// reservation for its slow line and a new one is taken after it.
+void print_tick_failures(uint32_t slots) {
+  assert(printing() && (slots & 1) == 0);
+  make_clock_text();
+  const std::size_t clock_len = run().clock_text_len;
+  char* at = out_room(TICK_LINES_ROOM);
+  while (slots != 0) {
+    auto slot = static_cast<std::size_t>(31 - std::countl_zero(slots));
+    slots &= ~(uint32_t{1} << slot);
+    const task& t = run().task_table[slot];
+    slot_line& line = run().line[slot];
+    if (line.head_len == 0 && !make_line_head(t, slot)) {
+      out_commit(at);
+      print_failure(t);
+      at = out_room(TICK_LINES_ROOM);
+      continue;
+    }
+    if (line.instance != t.instance) set_instance_digits(slot, t.instance);
+    std::memcpy(at, run().clock_text.data(), sizeof run().clock_text);
+    at += clock_len;
+    std::memcpy(at, run_space().line_heads[slot], LINE_HEAD_ROOM);
+    at += line.end;
+    std::memcpy(at, FAILURE_TAIL.data(), FAILURE_TAIL.size());
+    at += FAILURE_TAIL.size();
+  }
+  out_commit(at);
+}
 
 void print_failure(const task& t) {
   if (!printing()) return;

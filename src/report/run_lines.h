@@ -12,6 +12,10 @@ extern const event_hooks text_report_hooks;
 
 /// Prints the deadline-failure line of the task's instance.
 void print_failure(const task& t);
+/// Prints the deadline-failure lines of the tasks in the slots of the mask
+/// (bits 1 to n_tasks), in letter order, all at the current tick: the
+/// same bytes as `print_failure` for each. Only for a run that prints.
+void print_tick_failures(uint32_t slots);
 /// Prints the lost-deadline line of the task's instance.
 void print_lost(const task& t);
 

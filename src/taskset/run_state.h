@@ -100,6 +100,15 @@ struct wait_ring {
   std::array<uint8_t, MAX_TASKS + 1> prev;
 };
 
+/// What a slot's text in `run_space().line_heads` holds: its head, then
+/// the digits of an instance number. All 0 until the run first prints a
+/// line of that task.
+struct slot_line {
+  int16_t instance;  ///< the instance whose digits follow the head; 0 for none
+  uint8_t head_len;  ///< the head's length
+  uint8_t end;       ///< the head's and the digits' length
+};
+
 /// All the state that a run changes.
 struct run_state {
   int16_t clock = 0;
@@ -170,13 +179,8 @@ struct run_state {
   std::FILE* in = nullptr;
   /// Bytes of `run_space().out_bytes` gathered and not yet handed to `out`.
   std::size_t out_used = 0;
-  /// Length of each slot's line head in `run_space().line_heads`; 0 until
-  /// the run first prints a line of that task.
-  std::array<uint8_t, MAX_TASKS + 1> line_head_len{};
-  /// The instance number whose digits follow each line head, and their
-  /// count; 0 for none yet.
-  std::array<int16_t, MAX_TASKS + 1> line_instance{};
-  std::array<uint8_t, MAX_TASKS + 1> line_digits{};
+  /// Each slot's run-line text in `run_space().line_heads`.
+  std::array<slot_line, MAX_TASKS + 1> line{};
   /// "At T" of the tick `clock_text_tick` for the run lines, `clock_text_len`
   /// characters.
   std::array<char, 8> clock_text{};
