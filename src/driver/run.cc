@@ -51,6 +51,7 @@ void build_run_state() {
 // has its output checked, so that nothing unwritten passes as written.
 template <typename Body>
 int guarded(Body body) {
+  larger_output buffer;
   int status;
   try {
     body();

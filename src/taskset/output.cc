@@ -1,7 +1,9 @@
 #include "taskset/output.h"
 
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "taskset/run_state.h"
@@ -17,16 +19,15 @@ void out_printf(const char* format, ...) {
   va_start(args, format);
   std::va_list again;
   va_copy(again, args);
-  std::size_t room = OUT_BUFFER_BYTES - run().out_used;
-  int n = std::vsnprintf(run_space().out_bytes + run().out_used, room, format,
-                         args);
+  std::size_t room = run().out_capacity - run().out_used;
+  int n = std::vsnprintf(run().out_base + run().out_used, room, format, args);
   if (n >= 0 && static_cast<std::size_t>(n) < room) {
     run().out_used += static_cast<std::size_t>(n);
   } else if (n >= 0) {
     out_drain();
-    if (static_cast<std::size_t>(n) < OUT_BUFFER_BYTES) {
-      run().out_used = static_cast<std::size_t>(std::vsnprintf(
-          run_space().out_bytes, OUT_BUFFER_BYTES, format, again));
+    if (static_cast<std::size_t>(n) < run().out_capacity) {
+      run().out_used = static_cast<std::size_t>(
+          std::vsnprintf(run().out_base, run().out_capacity, format, again));
     } else {
       std::vfprintf(run().out, format, again);
     }
@@ -37,26 +38,48 @@ void out_printf(const char* format, ...) {
 
 void out_write(const char* text, std::size_t size) {
   if (run().out == nullptr) return;
-  if (size > OUT_BUFFER_BYTES - run().out_used) {
+  if (size > run().out_capacity - run().out_used) {
     out_drain();
-    if (size > OUT_BUFFER_BYTES) {
+    if (size > run().out_capacity) {
       std::fwrite(text, 1, size, run().out);
       return;
     }
   }
-  std::memcpy(run_space().out_bytes + run().out_used, text, size);
+  std::memcpy(run().out_base + run().out_used, text, size);
   run().out_used += size;
 }
 
 void out_drain() {
   if (run().out != nullptr && run().out_used != 0)
-    std::fwrite(run_space().out_bytes, 1, run().out_used, run().out);
+    std::fwrite(run().out_base, 1, run().out_used, run().out);
   run().out_used = 0;
 }
 
 void out_flush() {
   out_drain();
   if (run().out != nullptr) std::fflush(run().out);
+}
+
+// The memory comes from malloc, which, unlike operator new, calls no
+// handler that would end a companion's run where this run can do without.
+larger_output::larger_output() {
+  if (run().out == nullptr) return;
+  assert(run().out_used == 0 && run().out_base == run_space().out_bytes);
+  bytes_ = static_cast<char*>(std::malloc(LARGE_OUT_BUFFER_BYTES));
+  if (bytes_ == nullptr) return;
+  run().out_base = bytes_;
+  run().out_capacity = LARGE_OUT_BUFFER_BYTES;
+}
+
+larger_output::~larger_output() {
+  if (bytes_ == nullptr) return;
+  // A run that began anew since has its own buffer already.
+  if (run().out_base == bytes_) {
+    out_drain();
+    run().out_base = run_space().out_bytes;
+    run().out_capacity = OUT_BUFFER_BYTES;
+  }
+  std::free(bytes_);
 }
 
 }  // namespace tickplan

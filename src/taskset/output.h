@@ -32,15 +32,32 @@ void out_drain();
 /// room; the caller writes there and then calls `out_commit`. Only for a
 /// run that prints.
 inline char* out_room(std::size_t size) {
-  if (size > OUT_BUFFER_BYTES - run().out_used) out_drain();
-  return run_space().out_bytes + run().out_used;
+  if (size > run().out_capacity - run().out_used) out_drain();
+  return run().out_base + run().out_used;
 }
 /// Takes the bytes written at `out_room` up to `end` into the output.
 inline void out_commit(char* end) {
-  run().out_used = static_cast<std::size_t>(end - run_space().out_bytes);
+  run().out_used = static_cast<std::size_t>(end - run().out_base);
 }
 /// Hands the gathered bytes to the output stream and flushes it.
 void out_flush();
+
+/// For as long as it lives, a run that prints gathers its report in a
+/// buffer of LARGE_OUT_BUFFER_BYTES on the heap, so that the stream is
+/// written in larger pieces; where that memory is not to be had, in the
+/// run's own buffer as before. Made before the run writes anything; at its
+/// end whatever is gathered goes to the stream. The bytes are the same
+/// either way.
+class larger_output {
+ public:
+  larger_output();
+  ~larger_output();
+  larger_output(const larger_output&) = delete;
+  larger_output& operator=(const larger_output&) = delete;
+
+ private:
+  char* bytes_ = nullptr;
+};
 
 }  // namespace tickplan
 

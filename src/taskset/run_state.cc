@@ -36,6 +36,7 @@ void begin_run(const run_streams& streams) {
   scan_close();
   run() = run_state{};
   run().pool.slots = run_space().pool_slots;
+  run().out_base = run_space().out_bytes;
   run().out = streams.out;
   run().err = streams.err;
   run().in = streams.in;

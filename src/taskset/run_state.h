@@ -26,8 +26,12 @@ inline constexpr int LAST_TICK = 32766;
 inline constexpr int LAST_TIME = 32767;
 /// Room in each timeline row: every tick up to LAST_TICK and an end mark.
 inline constexpr int TIMELINE_ROOM = LAST_TICK + 2;
-/// Bytes of report text gathered before they go to the output stream.
+/// Bytes of report text gathered in the run's own areas before they go to
+/// the output stream.
 inline constexpr std::size_t OUT_BUFFER_BYTES = std::size_t{1} << 16;
+/// Bytes of report text gathered before they go to the output stream where
+/// a run can have the larger buffer (`larger_output`).
+inline constexpr std::size_t LARGE_OUT_BUFFER_BYTES = std::size_t{1} << 20;
 /// Room for one task's fixed part of its run lines: `: task x ("name"),
 /// instance `.
 inline constexpr std::size_t LINE_HEAD_ROOM = 80;
@@ -177,7 +181,11 @@ struct run_state {
   std::FILE* out = nullptr;
   std::FILE* err = nullptr;
   std::FILE* in = nullptr;
-  /// Bytes of `run_space().out_bytes` gathered and not yet handed to `out`.
+  /// The buffer where report text gathers, and its size:
+  /// `run_space().out_bytes` unless the run has a larger one.
+  char* out_base = nullptr;
+  std::size_t out_capacity = OUT_BUFFER_BYTES;
+  /// Bytes of `out_base` gathered and not yet handed to `out`.
   std::size_t out_used = 0;
   /// Each slot's run-line text in `run_space().line_heads`.
   std::array<slot_line, MAX_TASKS + 1> line{};
