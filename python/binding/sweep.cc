@@ -110,10 +110,13 @@ void add_fields(const set_row& row, const py::list& columns) {
 // rows; the Python tests run in its sink, under the lock, while no other
 // thread works.
 py::list run_points(const std::vector<std::string>& shape,
-                    const std::vector<double>& points, uint64_t sets,
-                    unsigned threads, const py::list& tests,
-                    const py::object& wrap, const py::object& progress) {
+                    std::vector<double> points, uint64_t sets, unsigned threads,
+                    const py::list& tests, const py::object& wrap,
+                    const py::object& progress) {
   sweep_plan plan = plan_of(shape, sets);
+  // Each point as tickplan-sweep takes it, so that its sets are the ones
+  // the command line makes at that value.
+  for (double& point : points) point = rounded_point(point);
   python_watch watch;
   watch.progress = &progress;
   watch.total = sets * points.size();
@@ -172,8 +175,13 @@ void bind_sweep(py::module_& m) {
         return std::vector<std::string>(TEST_NAMES.begin(), TEST_NAMES.end());
       },
       "The built-in tests' names, in the order of the columns.");
-  m.def("sweep_set_seed", &sweep_set_seed, py::arg("seed"), py::arg("point"),
-        py::arg("index"));
+  m.def(
+      "sweep_set_seed",
+      [](uint64_t seed, double point, uint64_t index) {
+        return sweep_set_seed(seed, point_key(rounded_point(point)), index);
+      },
+      py::arg("seed"), py::arg("point"), py::arg("index"),
+      "The seed of set `index` at the utilisation `point` of a sweep with `seed`.");
   m.def("run_sweep", &run_points, py::arg("shape"), py::arg("points"),
         py::arg("sets"), py::arg("threads"), py::arg("tests"), py::arg("wrap"),
         py::arg("progress"));

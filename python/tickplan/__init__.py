@@ -577,9 +577,12 @@ def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
           **shape: Any):
     """Sweeps random sets at each utilisation point, as tickplan-sweep does.
 
-    At each point of points (utilisations, in order), sets sets of n tasks
-    are made, each seeded as tickplan-sweep seeds the set of the same
-    point number and index with the same seed; shape takes tickplan-sweep's
+    At each point of points (utilisations, in order, each taken to nine
+    decimals), sets sets of n tasks are made. A point's sets depend on its
+    value, the seed, n, the index and the shape options alone, not on its
+    place in the list: any list of points gives at each point the rows
+    that tickplan-sweep gives there (with any --from and --step), and a
+    whole-number point's sets lie at or below it. shape takes tickplan-sweep's
     options that shape a set (periods="10:1000", uniform=True, high=0.5,
     maxtime=1000, ...). Returns the rows of per-set.csv, one per set in
     order of point and index: a pandas DataFrame when pandas is installed,

@@ -41,8 +41,11 @@ int task_to_move(const set_draw& d, bool down, double room) {
 // doubles, nearer the target: a step less than twice the distance does.
 // The distance falls with each move, so the loop ends. True when the sum
 // ends within a hair less than the tolerance, so that the exact check
-// agrees but for sums within a rounding error of the window's edge.
-bool bring_within(set_draw& d, double target, double tolerance) {
+// agrees but for sums within a rounding error of the window's edge. A
+// window that ends at the target then takes a tick off, on the task
+// furthest above its share among those whose step keeps the set inside
+// the window, until the set is not above the target.
+bool bring_within(set_draw& d, double target, double tolerance, bool at_most) {
   double error = -target;
   for (std::size_t i = 0; i < d.exec.size(); ++i)
     error += static_cast<double>(d.exec[i]) / d.periods[i];
@@ -54,7 +57,17 @@ bool bring_within(set_draw& d, double target, double tolerance) {
     d.exec[i] += down ? -1 : 1;
     error += (down ? -1.0 : 1.0) / d.periods[i];
   }
-  return std::fabs(error) <= tolerance * (1 - 1e-9);
+  if (!at_most) return std::fabs(error) <= tolerance * (1 - 1e-9);
+  // A sum within a rounding error above the target is left to the exact
+  // check, which keeps a set whose utilisation is the target itself.
+  while (error > 1e-12) {
+    int k = task_to_move(d, true, error + tolerance * (1 - 1e-9));
+    if (k < 0) return false;
+    auto i = static_cast<std::size_t>(k);
+    d.exec[i] -= 1;
+    error -= 1.0 / d.periods[i];
+  }
+  return error >= -tolerance * (1 - 1e-9);
 }
 
 mpq_class exact_utilisation(const set_draw& d) {
@@ -76,6 +89,7 @@ draw_plan plan_draws(const gen_options& options) {
   plan.tolerance = options.tolerance;
   plan.exact_target = decimal_value(options.utilisation);
   plan.exact_tolerance = decimal_value(options.tolerance);
+  plan.at_most = options.at_most;
   plan.periods = options.periods;
   plan.spread = options.spread;
   if (options.hyperperiod)
@@ -98,9 +112,10 @@ set_draw draw_set(const draw_plan& plan, random_source& random) {
     d.periods.push_back(period);
     d.exec.push_back(execution_time(share, period));
   }
-  if (!bring_within(d, plan.target, plan.tolerance)) return d;
+  if (!bring_within(d, plan.target, plan.tolerance, plan.at_most)) return d;
   d.utilisation = exact_utilisation(d);
-  d.within = abs(d.utilisation - plan.exact_target) <= plan.exact_tolerance;
+  d.within = abs(d.utilisation - plan.exact_target) <= plan.exact_tolerance &&
+             (!plan.at_most || d.utilisation <= plan.exact_target);
   return d;
 }
 

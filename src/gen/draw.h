@@ -20,6 +20,7 @@ struct draw_plan {
   double tolerance = 0;
   mpq_class exact_target;  ///< the target as the decimal it was written as
   mpq_class exact_tolerance;
+  bool at_most = false;  ///< the window ends at the target
   period_range periods{};
   period_spread spread = period_spread::log_uniform;
   std::vector<int> divisors;  ///< with a hyperperiod: the periods allowed
@@ -43,8 +44,9 @@ struct set_draw {
 /// times its period to whole ticks (at least 1), then moves execution times
 /// one tick at a time toward the target while a move brings the set nearer
 /// it: down on the task furthest above its share, up on the one furthest
-/// below it. The draw is within when the set then lies within the
-/// tolerance of the target.
+/// below it, and, when the window ends at the target, down until the set
+/// is not above it. The draw is within when the set then lies within the
+/// tolerance of the target (and not above it, for such a window).
 set_draw draw_set(const draw_plan& plan, random_source& random);
 
 }  // namespace tickplan

@@ -87,6 +87,7 @@ std::string gen_command(const gen_options& options) {
                                                       : " --log-uniform";
   command += " --high " + shortest_text(options.high_share);
   command += " --tolerance " + shortest_text(options.tolerance);
+  if (options.at_most) command += " --at-most";
   if (options.hyperperiod)
     command += " --hyperperiod " + std::to_string(*options.hyperperiod);
   if (options.max_time)

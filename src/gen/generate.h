@@ -34,6 +34,9 @@ struct gen_options {
       0.005;  ///< greatest distance of the exact utilisation from the target
   std::optional<int>
       hyperperiod;  ///< periods among its divisors, and MAXTIME it
+  /// The exact utilisation within [target - tolerance, target]: never
+  /// above the target.
+  bool at_most = false;
 };
 
 /// A set and what it was made from.

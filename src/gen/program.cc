@@ -167,6 +167,9 @@ int gen_run(int argc, char** argv, std::FILE* out, std::FILE* err) {
       "write the one set to FILE instead of standard output (- is standard output)")
       ->type_name("FILE");
   app.add_flag(
+      "--at-most", options.at_most,
+      "keep every set at or below the target: its exact utilisation within [U - tolerance, U]");
+  app.add_flag(
       "--verbose", b.verbose,
       "say on standard error each set's exact utilisation and how many draws missed the tolerance before it");
   int status = parse_command_line(app, argc, argv, out, err);

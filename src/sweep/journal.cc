@@ -47,7 +47,8 @@ bool is_row_at(const std::string& line, const sweep_plan& plan,
   std::vector<double> points = sweep_points(plan);
   return row->point < points.size() && row->utilisation == points[row->point] &&
          row->index == global % plan.sets + 1 &&
-         row->seed == sweep_set_seed(plan.seed, row->point, row->index) &&
+         row->seed == sweep_set_seed(plan.seed, point_key(row->utilisation),
+                                     row->index) &&
          row_line(*row) == line;
 }
 

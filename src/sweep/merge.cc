@@ -131,7 +131,8 @@ bool read_rows(std::ifstream& in, shard_file& shard, line_digest& digest,
       row->point = point_number[shortest_text(row->utilisation)];
       fits = row->index >= 1 && row->index <= plan.sets &&
              row->point * plan.sets + row->index - 1 == global &&
-             row->seed == sweep_set_seed(plan.seed, row->point, row->index) &&
+             row->seed == sweep_set_seed(plan.seed, point_key(row->utilisation),
+                                         row->index) &&
              row->n == plan.shape.n && row_line(*row) == line;
     }
     if (!fits) {

@@ -42,8 +42,7 @@ bool bad(std::FILE* err, const char* option, double value,
 // is made; false after a message on the first that is not.
 bool points_reachable(const sweep_plan& plan, std::FILE* err) {
   for (double point : sweep_points(plan)) {
-    gen_options options = plan.shape;
-    options.utilisation = point;
+    gen_options options = sweep_point_options(plan, point);
     std::string refusal = point_refusal(options, "point");
     if (refusal.empty()) continue;
     std::fprintf(err, "tickplan-sweep: %s\n", refusal.c_str());

@@ -14,7 +14,7 @@ std::vector<double> sweep_points(const sweep_plan& plan) {
   auto count = static_cast<uint64_t>(std::floor(span + 1e-9)) + 1;
   for (uint64_t k = 0; k < count; ++k) {
     double exact = plan.from + static_cast<double>(k) * plan.step;
-    points.push_back(std::min(std::round(exact * 1e9) / 1e9, plan.to));
+    points.push_back(std::min(rounded_point(exact), plan.to));
   }
   return points;
 }
@@ -29,15 +29,40 @@ uint64_t shard_sets(const sweep_plan& plan, std::size_t points) {
   return (total - plan.shard.index + plan.shard.count - 1) / plan.shard.count;
 }
 
-uint64_t sweep_set_seed(uint64_t seed, uint64_t point, uint64_t index) {
-  return splitmix64(splitmix64(splitmix64(seed) ^ point) ^ index);
+double rounded_point(double point) {
+  return std::round(point * 1e9) / 1e9;
+}
+
+// The default grid's points are numbered as the default sweep numbers
+// them, so that its sets keep the seeds they always had; no other value
+// can meet one of those numbers.
+uint64_t point_key(double point) {
+  constexpr long long GRID = 50000000;  // 0.05 in billionths
+  long long billionths = std::llround(point * 1e9);
+  if (billionths > 0 && billionths % GRID == 0)
+    return static_cast<uint64_t>(billionths / GRID - 1);
+  return (uint64_t{1} << 63) + static_cast<uint64_t>(billionths);
+}
+
+bool whole_point(double point) {
+  return point == std::round(point);
+}
+
+uint64_t sweep_set_seed(uint64_t seed, uint64_t key, uint64_t index) {
+  return splitmix64(splitmix64(splitmix64(seed) ^ key) ^ index);
+}
+
+gen_options sweep_point_options(const sweep_plan& plan, double point) {
+  gen_options options = plan.shape;
+  options.utilisation = point;
+  options.at_most = whole_point(point);
+  return options;
 }
 
 gen_options sweep_set_options(const sweep_plan& plan, double utilisation,
-                              uint64_t point, uint64_t index) {
-  gen_options options = plan.shape;
-  options.utilisation = utilisation;
-  options.seed = sweep_set_seed(plan.seed, point, index);
+                              uint64_t index) {
+  gen_options options = sweep_point_options(plan, utilisation);
+  options.seed = sweep_set_seed(plan.seed, point_key(utilisation), index);
   options.index = 1;
   return options;
 }

@@ -124,8 +124,7 @@ set_row make_row(const sweep_plan& plan, const std::vector<double>& points,
   row.point = global / plan.sets;
   row.index = global % plan.sets + 1;
   row.utilisation = points[row.point];
-  gen_options options =
-      sweep_set_options(plan, row.utilisation, row.point, row.index);
+  gen_options options = sweep_set_options(plan, row.utilisation, row.index);
   row.seed = options.seed;
   row.n = options.n;
   gen_outcome made = generate_set(options);

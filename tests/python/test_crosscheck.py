@@ -93,20 +93,44 @@ def test_generate_refuses_with_tickplan_gens_message():
         tickplan.generate(4, 0.5, count=3)
 
 
-def test_sweep_equals_per_set_csv(tmp_path):
-    status, _, err = run_program("tickplan-sweep", "-n", 5, "--from", 0.3, "--to", 1.1, "--step", 0.2,
-                                 "--sets", 7, "--seed", 9, "--periods", "10:200", "--out", tmp_path)
+def cli_rows(tmp_path, *options):
+    status, _, err = run_program("tickplan-sweep", *options, "--out", tmp_path)
     assert status == 0, err
     lines = [l for l in (tmp_path / "per-set.csv").read_text().splitlines() if not l.startswith("#")]
-    expected = list(csv.DictReader(lines))
-    rows = tickplan.sweep(5, [0.3, 0.5, 0.7, 0.9, 1.1], 7, seed=9, periods="10:200", threads=3)
-    got = rows.astype(object).to_dict("records") if hasattr(rows, "to_dict") else rows
-    assert len(got) == len(expected) == 35
+    return list(csv.DictReader(lines))
+
+
+def assert_rows_equal(got, expected):
+    got = got.astype(object).to_dict("records") if hasattr(got, "to_dict") else got
+    assert len(got) == len(expected)
     for mine, theirs in zip(got, expected):
         assert list(mine) == list(theirs)
         for column, text in theirs.items():
             value = mine[column]
-            if isinstance(value, bool):
-                assert value == (text == "1"), column
+            if isinstance(value, bool) or value is None:
+                assert value == {"1": True, "0": False, "": None}[text], column
             else:
                 assert value == type(value)(text), column
+
+
+def test_sweep_equals_per_set_csv(tmp_path):
+    expected = cli_rows(tmp_path, "-n", 5, "--from", 0.3, "--to", 1.1, "--step", 0.2, "--sets", 7, "--seed", 9,
+                        "--periods", "10:200")
+    rows = tickplan.sweep(5, [0.3, 0.5, 0.7, 0.9, 1.1], 7, seed=9, periods="10:200", threads=3)
+    assert len(expected) == 35
+    assert_rows_equal(rows, expected)
+
+
+@pytest.mark.parametrize("grid, points", [
+    # The default grid's points, a whole number among them, asked out of
+    # order and one as a sum that misses its decimal by a rounding error.
+    (("--from", 0.05, "--to", 1.2, "--step", 0.05), [1.0, 0.1 + 0.2, 0.85]),
+    # Points off that grid.
+    (("--from", 0.33, "--to", 1.33, "--step", 0.25), [1.08, 0.33]),
+])
+def test_any_points_give_the_rows_the_command_line_gives_there(tmp_path, grid, points):
+    expected = cli_rows(tmp_path, "-n", 4, *grid, "--sets", 3, "--seed", 11, "--periods", "10:300")
+    rows = tickplan.sweep(4, points, 3, seed=11, periods="10:300", threads=2)
+    wanted = [r for p in points for r in expected if float(r["point"]) == round(p, 9)]
+    assert len(wanted) == 3 * len(points)
+    assert_rows_equal(rows, wanted)

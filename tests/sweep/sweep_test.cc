@@ -97,8 +97,8 @@ TEST(SweepRunnerTest, SetsKeptOverGivenPointsAreTheRowsOwn) {
     run_sweep_over(plan, points, true, stand_in, {.threads = threads}, stderr,
                    [&](const set_row& row, task_set* set) {
                      EXPECT_EQ(row.utilisation, points[row.point]);
-                     gen_outcome alone = generate_set(sweep_set_options(
-                         plan, row.utilisation, row.point, row.index));
+                     gen_outcome alone = generate_set(
+                         sweep_set_options(plan, row.utilisation, row.index));
                      EXPECT_EQ(set_summary(*set), set_summary(alone.made.set));
                      lines.push_back(row_line(row) + " " + set_summary(*set));
                    });
@@ -171,9 +171,9 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
           ++covering;
         }
 
-        task_set set = generate_set(sweep_set_options(plan, row.utilisation,
-                                                      row.point, row.index))
-                           .made.set;
+        task_set set =
+            generate_set(sweep_set_options(plan, row.utilisation, row.index))
+                .made.set;
         set_analysis predicted = analyze(set);
         run_result rm = simulate(set, 'r', quiet);
         run_result edf = simulate(set, 'e', quiet);
@@ -537,6 +537,37 @@ TEST(SweepProgressTest, LinesAndTimes) {
   EXPECT_EQ(
       summary_line(24000, 125, "d/per-set.csv, d/acceptance.csv"),
       "24000 sets in 2:05 (192 sets/s); wrote d/per-set.csv, d/acceptance.csv");
+}
+
+// A point's key comes from its value alone: the default grid's points
+// keep the numbers that the default sweep gives them, and a point off
+// that grid meets none of them.
+TEST(SweepPlanTest, APointIsKeyedByItsValue) {
+  const uint64_t OFF = uint64_t{1} << 63;
+  const std::vector<std::pair<double, uint64_t>> table = {
+      {0.05, 0},
+      {0.1, 1},
+      {0.1 + 0.2, 5},
+      {0.75, 14},
+      {1.0, 19},
+      {1.2, 23},
+      {24, 479},
+      {0.33, OFF + 330000000},
+      {0.01, OFF + 10000000},
+      {1e-9, OFF + 1},
+      {2.125, OFF + 2125000000},
+  };
+  for (const auto& [point, key] : table)
+    EXPECT_EQ(point_key(rounded_point(point)), key) << point;
+  sweep_plan whole = small_plan(4, 0.05, 1.2, 0.05, 3);
+  sweep_plan part = small_plan(4, 0.75, 1.25, 0.25, 3);
+  std::vector<double> points = sweep_points(whole);
+  for (uint64_t index = 1; index <= 3; ++index) {
+    EXPECT_EQ(sweep_set_options(part, 0.75, index).seed,
+              sweep_set_options(whole, points[14], index).seed);
+  }
+  EXPECT_TRUE(sweep_set_options(whole, 1.0, 1).at_most);
+  EXPECT_FALSE(sweep_set_options(whole, 0.95, 1).at_most);
 }
 
 TEST(SweepPlanTest, TheDefaultSweepHasTwentyFourPoints) {

@@ -361,6 +361,7 @@ struct shape_case {
   double tolerance;
   period_spread spread = period_spread::log_uniform;
   std::optional<int> hyperperiod = std::nullopt;
+  bool at_most = false;
 };
 
 gen_options options_of(const shape_case& c) {
@@ -371,6 +372,7 @@ gen_options options_of(const shape_case& c) {
   o.tolerance = c.tolerance;
   o.spread = c.spread;
   o.hyperperiod = c.hyperperiod;
+  o.at_most = c.at_most;
   return o;
 }
 
@@ -379,7 +381,8 @@ gen_options options_of(const shape_case& c) {
 // as written in decimal, whatever rounding and the clamp to one tick did;
 // with a hyperperiod every period divides H and MAXTIME is H. The rows
 // span the least and greatest points, coarse and fine periods, both
-// spreads and a tolerance tight enough to need the correction.
+// spreads and a tolerance tight enough to need the correction; with
+// --at-most, no set lies above its point.
 TEST(GenToleranceTest, EverySetLiesWithinTheToleranceOfItsPoint) {
   const std::vector<shape_case> table = {
       {8, 0.05, {100, 10000}, 0.005},
@@ -396,6 +399,11 @@ TEST(GenToleranceTest, EverySetLiesWithinTheToleranceOfItsPoint) {
       {8, 0.9, {10, 1000}, 0.005, period_spread::log_uniform, 2520},
       {24, 1.0, {10, 2000}, 0.002, period_spread::uniform, 30240},
       {5, 0.7, {1, 100}, 0.01, period_spread::log_uniform, 64},
+      {8, 1.0, {100, 10000}, 0.005, period_spread::log_uniform, {}, true},
+      {24, 1.0, {10, 1000}, 0.0001, period_spread::log_uniform, {}, true},
+      {3, 2, {5, 60}, 0.01, period_spread::uniform, {}, true},
+      {6, 1.0, {10, 2000}, 0.005, period_spread::log_uniform, 21600, true},
+      {2, 0.6, {2, 9}, 0.05, period_spread::log_uniform, {}, true},
   };
   for (const shape_case& c : table) {
     gen_options o = options_of(c);
@@ -410,6 +418,9 @@ TEST(GenToleranceTest, EverySetLiesWithinTheToleranceOfItsPoint) {
       mpq_class u = utilisation_of(made.made.set);
       ASSERT_LE(abs(u - point), tolerance)
           << "set " << o.index << ": " << u.get_d();
+      if (c.at_most) {
+        ASSERT_LE(u, point) << "set " << o.index << ": " << u.get_d();
+      }
       EXPECT_EQ(u, made.made.utilisation);
       redrawn += made.made.redrawn;
       for (const task_spec& t : made.made.set.tasks) {
