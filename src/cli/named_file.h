@@ -7,18 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "cli/temp_files.h"
+
 namespace tickplan {
 
-/// The name of a temporary file beside its destination, before mkstemp
-/// fills in its "XXXXXX"; short, so that any name the file system takes
-/// for the destination leaves room for it.
-inline constexpr const char* TEMP_NAME = ".tickplan-XXXXXX";
+/// What a named file's stream writes through: its descriptor, and the
+/// reason its first write failed (0 while none has), which the stream's
+/// error flag alone does not keep.
+struct file_channel;
 
 /// Who chose the name, which decides what a symlink at the path means.
 enum class named_by {
   /// The user (-o FILE): a symlink is followed and its target replaced; a
-  /// device, FIFO or other non-regular file is written in place, as is a
-  /// file whose directory cannot take the temporary file.
+  /// regular file the user may not write is refused; a device, FIFO or
+  /// other non-regular file is written in place, as is a file whose
+  /// directory cannot take the temporary file or will not let it be
+  /// replaced (a sticky folder, another user's file).
   user,
   /// The program, inside an output directory: whatever is at the path,
   /// a symlink included, is replaced by rename and never followed.
@@ -39,7 +43,8 @@ class output_file {
   ~output_file();
 
   /// Opens the destination `path`, its temporary file named from
-  /// `temp_name` (ending in "XXXXXX"); false with `error` set to the reason.
+  /// `temp_name` (ending in "XXXXXX", "PID" standing for the process id);
+  /// false with `error` set to the reason.
   bool open(const std::string& path, named_by who, std::string& error,
             const char* temp_name = TEMP_NAME);
   /// The stream to write to while open.
@@ -55,15 +60,22 @@ class output_file {
 
   /// Flushes, syncs and closes without renaming; false with `error` set.
   bool finish(std::string& error);
-  /// Renames a finished file into place; false with `error` set.
+  /// Renames a finished file into place, or, for a user's file whose
+  /// folder refuses the rename, copies it over the file in place; false
+  /// with `error` set.
   bool rename_into_place(std::string& error);
 
  private:
+  /// Writes the finished temporary file over the target in place.
+  bool copy_into_place(std::string& error);
+
   std::FILE* stream_ = nullptr;
-  std::string path_;    ///< as named
+  file_channel* channel_ = nullptr;  ///< owned by `stream_`
+  std::string path_;                 ///< as named
   std::string target_;  ///< the file replaced: `path_`, or a link's target
   std::string temp_;    ///< empty when written in place
   int slot_ = -1;       ///< the temporary file's record
+  bool in_place_ok_ = false;  ///< a user's regular file, writable in place
   bool has_mode_ = false;
   unsigned mode_ = 0;  ///< the permissions the new file gets
 };

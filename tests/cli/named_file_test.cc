@@ -7,14 +7,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -42,6 +48,51 @@ int temporaries(const fs::path& dir) {
     if (entry.path().filename().string().rfind(".tickplan-", 0) == 0) ++count;
   }
   return count;
+}
+
+constexpr uid_t NOBODY = 65534;
+
+// Runs `body` in a child process as the user nobody (tests run as root,
+// whom no permission stops), its result as the exit status: 0 or 1, 3
+// when the child cannot become nobody, 4 when it died of a signal.
+int as_nobody(const std::function<bool()>& body) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0))
+      _exit(3);
+    _exit(body() ? 0 : 1);
+  }
+  int how = 0;
+  ::waitpid(child, &how, 0);
+  return WIFEXITED(how) ? WEXITSTATUS(how) : 4;
+}
+
+// Writes `block` to the file without end, in a child process, until it is
+// stopped; the child's pid.
+pid_t endless_writer(const fs::path& file) {
+  pid_t child = fork();
+  if (child == 0) {
+    tickplan::output_file out;
+    std::string error;
+    if (!out.open(file.string(), named_by::user, error)) _exit(1);
+    std::string block(1 << 16, 'x');
+    for (;;) std::fwrite(block.data(), 1, block.size(), out.stream());
+  }
+  return child;
+}
+
+// Waits until a file in `dir` other than `file` has grown past a few
+// blocks: the writer is inside its write.
+void wait_for_growth(const fs::path& dir, const fs::path& file) {
+  for (int wait = 0; wait < 20000; ++wait) {
+    std::error_code failed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+      if (entry.path() != file && entry.is_regular_file(failed) &&
+          entry.file_size(failed) > (1 << 20))
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 class NamedFile : public ::testing::Test {
@@ -197,33 +248,167 @@ TEST_F(NamedFile, WritableFileInADirectoryThatIsNotIsWrittenInPlace) {
   EXPECT_EQ(temporaries(locked), 0);
 }
 
-TEST_F(NamedFile, InterruptedLargeWriteLeavesNoTemporaryFile) {
+// Every signal whose default ends the process: the writer removes its
+// temporary file and dies by the same signal, the old file as it was.
+TEST_F(NamedFile, WriteEndedByASignalLeavesNoTemporaryFile) {
   fs::path file = dir_ / "big.json";
-  write_plain(file, "the old whole file");
+  for (int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+        SIGXCPU, SIGXFSZ, SIGABRT, SIGRTMIN + 1}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    write_plain(file, "the old whole file");
+    pid_t child = endless_writer(file);
+    wait_for_growth(dir_, file);
+    ::kill(child, signal_number);
+    int how = 0;
+    ::waitpid(child, &how, 0);
+    EXPECT_TRUE(WIFSIGNALED(how) && WTERMSIG(how) == signal_number) << how;
+    EXPECT_EQ(temporaries(dir_), 0);
+    EXPECT_EQ(read_all(file), "the old whole file");
+  }
+}
+
+// A write past the file-size limit: SIGXFSZ ends the writer, leaving no
+// temporary file; a writer that ignores it says "File too large".
+TEST_F(NamedFile, FileSizeLimit) {
+  fs::path file = dir_ / "big.csv";
+  for (bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "SIGXFSZ ignored" : "SIGXFSZ by default");
+    write_plain(file, "old");
+    pid_t child = fork();
+    if (child == 0) {
+      if (ignored) ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit {
+        1 << 16, 1 << 16
+      };
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      tickplan::output_file out;
+      std::string error;
+      if (!out.open(file.string(), named_by::user, error)) _exit(1);
+      std::string block(1 << 15, 'x');
+      for (int i = 0; i < 8; ++i)
+        std::fwrite(block.data(), 1, block.size(), out.stream());
+      bool told = !out.commit(error) && error == "File too large";
+      _exit(told ? 0 : 2);
+    }
+    int how = 0;
+    ::waitpid(child, &how, 0);
+    if (ignored)
+      EXPECT_TRUE(WIFEXITED(how) && WEXITSTATUS(how) == 0) << how;
+    else
+      EXPECT_TRUE(WIFSIGNALED(how) && WTERMSIG(how) == SIGXFSZ) << how;
+    EXPECT_EQ(temporaries(dir_), 0);
+    EXPECT_EQ(read_all(file), "old");
+  }
+}
+
+// A full file system, made small inside the case's own directory.
+TEST_F(NamedFile, FullFileSystemSaysNoSpaceLeft) {
+  fs::path small = dir_ / "small";
+  fs::create_directory(small);
+  if (::mount("tickplan-test", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small file system: " << strerror(errno);
+  write_plain(small / "out.json", "old");
+  bool written = write(small / "out.json", std::string(1 << 18, 'x'));
+  int left = temporaries(small);
+  std::string kept = read_all(small / "out.json");
+  ::umount2(small.c_str(), MNT_DETACH);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error_, "No space left on device");
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(kept, "old");
+}
+
+// A file the user may not write is refused as the shell's > refuses it,
+// even where the folder would let it be replaced; root may write any.
+TEST_F(NamedFile, ReadOnlyFileIsRefused) {
+  ::chmod(dir_.c_str(), 0777);
+  fs::path file = dir_ / "read-only.svg";
+  write_plain(file, "kept");
+  ::chmod(file.c_str(), 0444);
+  if (::geteuid() == 0 && ::chown(file.c_str(), NOBODY, NOBODY) != 0)
+    GTEST_SKIP() << "cannot hand the file to nobody";
+  int status = as_nobody([&] {
+    std::string error;
+    return !tickplan::write_named_file(file.string(), "new", named_by::user,
+                                       error) &&
+           error == "Permission denied";
+  });
+  if (status == 3) GTEST_SKIP() << "cannot become nobody";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_all(file), "kept");
+  EXPECT_EQ(temporaries(dir_), 0);
+}
+
+// In a sticky folder (/tmp) only a file's owner may replace it by rename;
+// another user who may write it has it written in place.
+TEST_F(NamedFile, OthersWritableFileInAStickyFolderIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the files";
+  fs::path sticky = dir_ / "sticky";
+  fs::create_directory(sticky);
+  ::chmod(dir_.c_str(), 0755);
+  ::chmod(sticky.c_str(), 01777);
+  fs::path file = sticky / "shared.csv";
+  write_plain(file, "the old text, longer");
+  ::chmod(file.c_str(), 0666);
+  int status = as_nobody([&] {
+    std::string error;
+    return tickplan::write_named_file(file.string(), "new", named_by::user,
+                                      error);
+  });
+  if (status == 3) GTEST_SKIP() << "cannot become nobody";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_all(file), "new");
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_mode & 07777, 0666u);
+  EXPECT_EQ(temporaries(sticky), 0);
+}
+
+// A writer killed outright (SIGKILL) leaves its temporary file; the next
+// write in that folder removes it, and keeps the files of live writers,
+// names it did not make, and files it cannot tell are dead.
+TEST_F(NamedFile, DeadWritersTemporaryFileIsRemovedByTheNextWrite) {
+  fs::path file = dir_ / "big.json";
+  write_plain(file, "old");
+  pid_t killed = endless_writer(file);
+  wait_for_growth(dir_, file);
+  ::kill(killed, SIGKILL);
+  ::waitpid(killed, nullptr, 0);
+  ASSERT_EQ(temporaries(dir_), 1);
+  // A live writer: this process's parent; not ours, never made by us.
+  std::string live = ".tickplan-" + std::to_string(::getppid()) + "-Ab12Yz";
+  write_plain(dir_ / live, "live");
+  write_plain(dir_ / ".tickplan-Ab12Yz", "an older program's");
+  write_plain(dir_ / ".tickplan-sweep-Ab12Yz", "a sweep's, under its lock");
+  // A dead process's name on a file that someone holds locked.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ::waitpid(gone, nullptr, 0);
+  std::string locked = ".tickplan-" + std::to_string(gone) + "-Zz99Aa";
+  write_plain(dir_ / locked, "held");
+  int held = ::open((dir_ / locked).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
   pid_t child = fork();
   if (child == 0) {
-    tickplan::output_file out;
     std::string error;
-    if (!out.open(file.string(), named_by::user, error)) _exit(1);
-    std::string block(1 << 16, 'x');
-    for (;;) std::fwrite(block.data(), 1, block.size(), out.stream());
+    _exit(
+        tickplan::write_named_file(file.string(), "new", named_by::user, error)
+            ? 0
+            : 1);
   }
-  // Until the temporary file has grown past a few blocks.
-  for (int wait = 0; wait < 2000; ++wait) {
-    bool growing = false;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
-      growing =
-          growing || (entry.path() != file && entry.file_size() > (1 << 20));
-    }
-    if (growing) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ::kill(child, SIGINT);
   int how = 0;
   ::waitpid(child, &how, 0);
-  EXPECT_TRUE(WIFSIGNALED(how) && WTERMSIG(how) == SIGINT);
-  EXPECT_EQ(temporaries(dir_), 0);
-  EXPECT_EQ(read_all(file), "the old whole file");
+  ::close(held);
+  EXPECT_TRUE(WIFEXITED(how) && WEXITSTATUS(how) == 0);
+  EXPECT_EQ(read_all(file), "new");
+  std::set<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"big.json", live, ".tickplan-Ab12Yz",
+                                         ".tickplan-sweep-Ab12Yz", locked}));
 }
 
 TEST_F(NamedFile, FilesCommittedTogetherAllAppearOrNone) {
