@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/text.h"
+
 namespace tickplan {
 
 namespace {
@@ -21,7 +23,7 @@ ordered_json task_list(const task_set& set, const set_analysis& a) {
     const task_spec& t = set.tasks[i];
     ordered_json entry;
     entry["letter"] = std::string(1, task_letter(i));
-    entry["name"] = t.name;
+    entry["name"] = valid_utf8(t.name);
     entry["critical"] = t.critical;
     entry["period"] = t.period;
     entry["exec_time"] = t.exec_time;
@@ -178,7 +180,7 @@ ordered_json muf_object(const task_set& set, const muf_analysis& muf) {
 
 std::string json_report(const task_set& set, const set_analysis& a) {
   ordered_json o;
-  o["set"] = set.name;
+  o["set"] = valid_utf8(set.name);
   o["max_time"] = set.max_time;
   o["utilisation"] = to_string(a.utilisation);
   o["hyperperiod"] =

@@ -13,7 +13,7 @@ void write_jobs_csv(const task_set& set, const run_result& result,
   // Each name is cleaned and quoted once, not once per job.
   std::vector<std::string> names;
   for (const task_spec& declared : set.tasks)
-    names.push_back(csv_field(clean_utf8(declared.name)));
+    names.push_back(csv_field(declared.name));
   sink.put(csv_header());
   sink.put('\n');
   // Room for a whole line, so that its fields are written straight into

@@ -24,28 +24,51 @@ namespace {
 
 const std::string FFFD = "\xEF\xBF\xBD";
 
-TEST(TraceTextTest, CleansBytesIntoTextXmlAccepts) {
+// Each name in the three forms: XML (the pictures), data (CSV, JSON: the
+// name as it is, valid UTF-8) and text for a terminal. An ill-formed
+// sequence is replaced as a whole maximal subpart, as Python's
+// errors="replace" does, so that names decoded there join with ours.
+TEST(TraceTextTest, WritesEveryNameInTheFormOfItsOutput) {
   struct {
-    std::string bytes, text;
+    std::string bytes, xml, data, shown;
   } cases[] = {
-      {"Sensor poll", "Sensor poll"},
-      {"tab\there", "tab\there"},
+      {"Sensor poll", "Sensor poll", "Sensor poll", "Sensor poll"},
+      {"tab\there", "tab\there", "tab\there", "tab\\x09here"},
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {"bell\x07", "bell" + FFFD},
+      {"bell\x07", "bell" + FFFD, "bell\x07", "bell\\x07"},
       {"unit separator\x1F, then space\x20",
-       "unit separator" + FFFD + ", then space "},
-      {"delete\x7F", "delete" + FFFD},
-      {"latin1 caf\xE9", "latin1 caf" + FFFD},
-      {"overlong \xC0\xAF", "overlong " + FFFD + FFFD},
-      {"surrogate \xED\xA0\x80", "surrogate " + FFFD + FFFD + FFFD},
-      {"cut \xE2\x82", "cut " + FFFD + FFFD},
-      {"beyond \xF4\x90\x80\x80", "beyond " + FFFD + FFFD + FFFD + FFFD},
-      {"nonchar \xEF\xBF\xBE", "nonchar " + FFFD + FFFD + FFFD},
+       "unit separator" + FFFD + ", then space ",
+       "unit separator\x1F, then space ", "unit separator\\x1f, then space "},
+      {"\x1B[31mred", FFFD + "[31mred", "\x1B[31mred", "\\x1b[31mred"},
+      {"delete\x7F", "delete" + FFFD, "delete\x7F", "delete\\x7f"},
+      {"c1 csi \xC2\x9B", "c1 csi " + FFFD, "c1 csi \xC2\x9B",
+       "c1 csi \\xc2\\x9b"},
+      {"latin1 caf\xE9", "latin1 caf" + FFFD, "latin1 caf" + FFFD,
+       "latin1 caf\\xe9"},
+      {"overlong \xC0\xAF", "overlong " + FFFD + FFFD,
+       "overlong " + FFFD + FFFD, "overlong \\xc0\\xaf"},
+      {"surrogate \xED\xA0\x80", "surrogate " + FFFD + FFFD + FFFD,
+       "surrogate " + FFFD + FFFD + FFFD, "surrogate \\xed\\xa0\\x80"},
+      {"cut \xE2\x82", "cut " + FFFD, "cut " + FFFD, "cut \\xe2\\x82"},
+      {"cut \xF0\x9F\x98 then", "cut " + FFFD + " then",
+       "cut " + FFFD + " then", "cut \\xf0\\x9f\\x98 then"},
+      {"beyond \xF4\x90\x80\x80", "beyond " + FFFD + FFFD + FFFD + FFFD,
+       "beyond " + FFFD + FFFD + FFFD + FFFD, "beyond \\xf4\\x90\\x80\\x80"},
+      {"nonchar \xEF\xBF\xBE", "nonchar " + FFFD, "nonchar \xEF\xBF\xBE",
+       "nonchar \xEF\xBF\xBE"},
   };
-  for (const auto& c : cases) EXPECT_EQ(clean_utf8(c.bytes), c.text) << c.bytes;
+  for (const auto& c : cases) {
+    EXPECT_EQ(clean_utf8(c.bytes), c.xml) << c.bytes;
+    EXPECT_EQ(valid_utf8(c.bytes), c.data) << c.bytes;
+    EXPECT_EQ(shown_text(c.bytes), c.shown) << c.bytes;
+  }
   EXPECT_EQ(xml_escape("<Tom & \"Jerry\"'s>\x01"),
             "&lt;Tom &amp; &quot;Jerry&quot;&apos;s&gt;" + FFFD);
+  EXPECT_EQ(json_quoted("\x1B[0m \"\\\n\x7F caf\xE9"),
+            "\"\\u001b[0m \\\"\\\\\\n\x7F caf" + FFFD + "\"");
 }
 
 TEST(TraceTextTest, WritesDecimalsAsToCharsDoes) {
@@ -70,6 +93,18 @@ TEST(TraceTextTest, QuotesCsvFieldsThatNeedIt) {
       {"two\nlines", "\"two\nlines\""},
       {" leading blank", "\" leading blank\""},
       {"trailing tab\t", "\"trailing tab\t\""},
+      // What a spreadsheet would run as a formula, behind a quote.
+      {"=1+2", "\"'=1+2\""},
+      {"+SUM(A1)", "\"'+SUM(A1)\""},
+      {"-2 V", "\"'-2 V\""},
+      {"@cmd", "\"'@cmd\""},
+      {"\tleading tab", "\"'\tleading tab\""},
+      {"\rreturn", "\"'\rreturn\""},
+      {"'=own quote", "\"''=own quote\""},
+      {"'plain", "'plain"},
+      {"a=b", "a=b"},
+      {"=say \"hi\"", "\"'=say \"\"hi\"\"\""},
+      {"caf\xE9", "caf" + FFFD},
   };
   for (const auto& c : cases) EXPECT_EQ(csv_field(c.text), c.field) << c.text;
 }
