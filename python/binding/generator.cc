@@ -19,7 +19,8 @@ py::tuple run_generator(std::vector<std::string> args) {
   int status;
   {
     py::gil_scoped_release unlocked;
-    status = gen_program(static_cast<int>(args.size()), argv.data(),
+    // Not gen_program: its memory rule would end the interpreter.
+    status = gen_command(static_cast<int>(args.size()), argv.data(),
                          out.stream(), err.stream());
   }
   return py::make_tuple(status, py::bytes(out.text()), text_of(err.text()));

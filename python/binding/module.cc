@@ -1,7 +1,11 @@
 // The extension module tickplan._core; the package tickplan wraps it.
 #include <cstdlib>
+#include <exception>
+#include <new>
+#include <stdexcept>
 
 #include "common.h"
+#include "taskset/fail.h"
 
 namespace tickplan::python {
 
@@ -42,6 +46,29 @@ std::string bytes_of(const py::str& text) {
   return std::string(owned);
 }
 
+namespace {
+
+// The core's own memory failures (the reader's, the list pool's) end the
+// call as any failed allocation does, as MemoryError.
+[[noreturn]] void throw_out_of_memory() {
+  throw std::bad_alloc();
+}
+
+// Keeps the MemoryError that Python raised where pybind11 reports the
+// object it could not make as a RuntimeError ("Could not allocate ...").
+void keep_memory_error(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::runtime_error&) {
+    if (PyErr_Occurred() != nullptr &&
+        PyErr_ExceptionMatches(PyExc_MemoryError) != 0)
+      return;
+    throw;
+  }
+}
+
+}  // namespace
+
 void raise_task_set_error(const std::string& message) {
   PyErr_SetObject(task_set_error, text_of(message).ptr());
   throw py::error_already_set();
@@ -58,6 +85,8 @@ PYBIND11_MODULE(_core, m) {
   error.doc() =
       "A task set that tickplan refuses; its message is tickplan's, byte for byte.";
   task_set_error = error.ptr();
+  tickplan::set_out_of_memory_handler(throw_out_of_memory);
+  py::register_exception_translator(keep_memory_error);
   m.attr("version") = TICKPLAN_VERSION;
   bind_sets(m);
   bind_runs(m);

@@ -4,6 +4,9 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 
 #include "common.h"
@@ -251,6 +254,97 @@ py::str printed_report(const set_ptr& set, char letter,
   return text_of(out.text());
 }
 
+// The version of the run's state below; a state of another is refused.
+constexpr int STATE_VERSION = 1;
+
+// Appends the numbers as 16-bit little-endian words.
+void put_words(std::string& bytes, std::initializer_list<int> numbers) {
+  for (int n : numbers) {
+    auto word = static_cast<uint16_t>(n);
+    bytes.push_back(static_cast<char>(word & 0xff));
+    bytes.push_back(static_cast<char>(word >> 8));
+  }
+}
+
+// The 16-bit word at `at` of the bytes, as put_words wrote it.
+int16_t word_at(const std::string& bytes, std::size_t at) {
+  auto low = static_cast<unsigned char>(bytes[at]);
+  auto high = static_cast<unsigned char>(bytes[at + 1]);
+  return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+}
+
+constexpr std::size_t JOB_WORDS = 10, EVENT_WORDS = 5;
+
+// The run's data as plain values (for pickle and copy): the version, the
+// policy, the timeline, the jobs and the events packed as 16-bit words,
+// then the counts, the verdict and MUF's sets.
+py::tuple run_state(const core_run& r) {
+  const run_result& x = r.result;
+  std::string jobs, events;
+  for (const job& j : x.jobs)
+    put_words(jobs, {j.task, j.instance, j.release, j.deadline, j.start,
+                     j.finish, j.executed, j.preemptions,
+                     static_cast<int>(j.outcome), j.lost_at});
+  for (const run_event& e : x.events)
+    put_words(events, {e.tick, static_cast<int>(e.kind), e.task, e.instance,
+                       e.deadline});
+  return py::make_tuple(STATE_VERSION, std::string(1, x.policy),
+                        py::bytes(x.timeline), py::bytes(jobs),
+                        py::bytes(events), x.ctx_switches, x.failures, x.lost,
+                        static_cast<int>(x.verdict), x.critical_set, x.rejected,
+                        x.critical_faults, x.stopped_at);
+}
+
+// A run of the set rebuilt from run_state(); ValueError for a state that
+// no run of this set has (another version, a letter or kind out of range).
+run_ptr restored_run(const set_ptr& set, const py::tuple& state) {
+  if (state.size() != 13 || state[0].cast<int>() != STATE_VERSION)
+    throw py::value_error("not the state of a tickplan run of this version");
+  auto run = std::make_shared<core_run>();
+  run->set = set;
+  run_result& x = run->result;
+  auto policy = state[1].cast<std::string>();
+  auto jobs = state[3].cast<std::string>();
+  auto events = state[4].cast<std::string>();
+  auto verdict = state[8].cast<int>();
+  char last = static_cast<char>('a' + set->set.tasks.size() - 1);
+  auto letter_ok = [&](int task) { return task >= 'a' && task <= last; };
+  bool ok =
+      policy.size() == 1 &&
+      std::string_view("relm").find(policy[0]) != std::string_view::npos &&
+      jobs.size() % (2 * JOB_WORDS) == 0 &&
+      events.size() % (2 * EVENT_WORDS) == 0 && verdict >= 0 &&
+      verdict <= static_cast<int>(schedulability::is_not);
+  for (std::size_t at = 0; ok && at < jobs.size(); at += 2 * JOB_WORDS) {
+    auto w = [&](std::size_t k) { return word_at(jobs, at + 2 * k); };
+    int outcome = w(8);
+    ok = letter_ok(w(0)) && outcome >= 0 &&
+         outcome <= static_cast<int>(job_outcome::pending);
+    x.jobs.push_back({static_cast<char>(w(0)), w(1), w(2), w(3), w(4), w(5),
+                      w(6), w(7), static_cast<job_outcome>(outcome), w(9)});
+  }
+  for (std::size_t at = 0; ok && at < events.size(); at += 2 * EVENT_WORDS) {
+    auto w = [&](std::size_t k) { return word_at(events, at + 2 * k); };
+    int kind = w(1);
+    ok = letter_ok(w(2)) && kind >= 0 &&
+         kind <= static_cast<int>(event_kind::lost);
+    x.events.push_back({w(0), static_cast<event_kind>(kind),
+                        static_cast<char>(w(2)), w(3), w(4)});
+  }
+  if (!ok) throw py::value_error("not the state of a run of this task set");
+  x.policy = policy[0];
+  x.timeline = state[2].cast<std::string>();
+  x.ctx_switches = state[5].cast<int>();
+  x.failures = state[6].cast<int>();
+  x.lost = state[7].cast<int>();
+  x.verdict = static_cast<schedulability>(verdict);
+  x.critical_set = state[9].cast<std::string>();
+  x.rejected = state[10].cast<std::string>();
+  x.critical_faults = state[11].cast<int>();
+  x.stopped_at = state[12].cast<int16_t>();
+  return run;
+}
+
 }  // namespace
 
 void bind_runs(py::module_& m) {
@@ -277,12 +371,15 @@ void bind_runs(py::module_& m) {
       .def("job_rows", &job_rows)
       .def("job_columns", &job_columns)
       .def("event_rows", &event_rows)
+      .def("state", &run_state)
       .def("svg", &run_picture, py::arg("start"), py::arg("end"),
            py::arg("width"));
   m.def(
       "job_fields", &job_fields,
       "The job fields as (name, kind) pairs, in the order of the CSV columns.");
   m.def("simulate", &simulate_set, py::arg("task_set"), py::arg("policy"));
+  m.def("restore_run", &restored_run, py::arg("task_set"), py::arg("state"),
+        "A run of the set rebuilt from CoreRun.state().");
   m.def("report", &printed_report, py::arg("task_set"), py::arg("policy"),
         py::arg("typed"));
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 #include <thread>
 
 #include "common.h"
@@ -54,8 +55,15 @@ struct python_watch {
   }
 };
 
-// The plan of the shape options given as tickplan-sweep's words; a
-// ValueError with the message for a bad one.
+// A refused shape option; tickplan._core.OptionError, a ValueError, which
+// the package says again in its own words.
+class option_error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The plan of the shape options given as tickplan-sweep's words; an
+// option_error with the message for a bad one.
 sweep_plan plan_of(const std::vector<std::string>& words, uint64_t sets) {
   CLI::App app{"", PROGRAM};
   sweep_plan plan;
@@ -68,14 +76,12 @@ sweep_plan plan_of(const std::vector<std::string>& words, uint64_t sets) {
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::ParseError& e) {
-    throw py::value_error(e.what());
+    throw option_error(e.what());
   }
   error_text err;
   if (!finish_shape_options(flags, plan.shape, PROGRAM, err.stream()) ||
       !seed_value(seed_text, plan.seed, PROGRAM, err.stream())) {
-    std::string message = err.text();
-    if (!message.empty() && message.back() == '\n') message.pop_back();
-    throw py::value_error(message);
+    throw option_error(err.text());
   }
   plan.sets = sets;
   return plan;
@@ -166,6 +172,7 @@ py::list run_points(const std::vector<std::string>& shape,
 }  // namespace
 
 void bind_sweep(py::module_& m) {
+  py::register_exception<option_error>(m, "OptionError", PyExc_ValueError);
   m.def(
       "sweep_columns", [] { return column_line(); },
       "The column line of per-set.csv.");

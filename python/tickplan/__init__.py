@@ -19,18 +19,24 @@ parallel.
 
 from __future__ import annotations
 
-import dataclasses
-import fractions
-import functools
-import json
-import math
-import os
-import re
+# The module's own imports are private (a leading underscore), so that its
+# namespace is its API: dir(tickplan) lists __all__ and dunders alone. The
+# names from typing serve the annotations only (as text, by the __future__
+# import) and are deleted at the end of the module.
+import collections.abc as _abc
+import dataclasses as _dataclasses
+import fractions as _fractions
+import functools as _functools
+import json as _json
+import math as _math
+import os as _os
+import re as _re
 from typing import Any, Callable, Iterable, Mapping, Sequence
 
 from . import _core
 
 __all__ = [
+    "POLICIES",
     "Event",
     "Job",
     "Run",
@@ -92,11 +98,11 @@ def _text(value: object, argument: str) -> str:
     return value
 
 
-@dataclasses.dataclass(frozen=True)
+@_dataclasses.dataclass(frozen=True)
 class Task:
     """One periodic task as a task-set file declares it.
 
-    name: up to 50 characters; period and exec_time: ticks (the reader
+    name: up to 50 bytes in UTF-8; period and exec_time: ticks (the reader
     takes 0 <= period and 1 <= exec_time <= period); high: whether it is
     declared HIGH (critical, for Maximum Urgency First).
     """
@@ -114,7 +120,7 @@ def _job_class() -> type:
     """The Job record, one field per column of tickplan-trace --format csv,
     named and typed from the core's own list of job fields."""
     fields = [(name, _KIND_TYPES[kind]) for name, kind in _core.job_fields()]
-    job = dataclasses.make_dataclass("Job", fields, frozen=True, slots=True)
+    job = _dataclasses.make_dataclass("Job", fields, frozen=True, slots=True)
     job.__module__ = __name__
     job.__doc__ = """One instance of a task in a run: the columns of tickplan-trace --format csv.
 
@@ -127,7 +133,7 @@ def _job_class() -> type:
 Job = _job_class()
 
 
-@dataclasses.dataclass(frozen=True, slots=True)
+@_dataclasses.dataclass(frozen=True, slots=True)
 class Event:
     """One event of a run, in the order the run produced it.
 
@@ -162,7 +168,7 @@ class TaskSet:
         name = _text(name, "name")
         max_time = _whole(max_time, "max_time")
         file_name = name if file_name is None else _text(file_name, "file_name")
-        if isinstance(tasks, (str, bytes)) or not isinstance(tasks, Iterable):
+        if isinstance(tasks, (str, bytes)) or not isinstance(tasks, _abc.Iterable):
             raise TypeError(f"tasks: expected a sequence of tickplan.Task, not {type(tasks).__name__}")
         rows = []
         for i, t in enumerate(tasks):
@@ -239,7 +245,12 @@ class TaskSet:
         else is as json.loads reads it. The analysis does not hold the
         interpreter's lock.
         """
-        return _fractions_in(json.loads(_core.analysis_json(self._core)))
+        return _fractions_in(_json.loads(_core.analysis_json(self._core)))
+
+    def __reduce__(self):
+        # Pickled, copied and sent to another process by its text, which the
+        # reader reads back to an equal set with the same file_name.
+        return (parse, (self.text(), self.file_name))
 
     def __eq__(self, other: object) -> bool:
         if not isinstance(other, TaskSet):
@@ -256,10 +267,10 @@ class TaskSet:
 def _which_value(name: str, max_time: int, rows: list) -> str:
     """A note on which argument tickplan's message speaks of."""
     if len(name.encode("utf-8", "surrogateescape")) > 50:
-        return "in argument name: longer than 50 characters"
+        return "in argument name: longer than 50 bytes"
     for i, (task_name, period, exec_time, _) in enumerate(rows):
         if len(task_name.encode("utf-8", "surrogateescape")) > 50:
-            return f"in argument tasks[{i}].name: longer than 50 characters"
+            return f"in argument tasks[{i}].name: longer than 50 bytes"
         if not (period >= 0 and 1 <= exec_time <= period):
             return f"in argument tasks[{i}]: period {period}, exec_time {exec_time}; needs 1 <= exec_time <= period"
     if not rows:
@@ -271,7 +282,7 @@ def _which_value(name: str, max_time: int, rows: list) -> str:
     return "in argument tasks or max_time: a deadline beyond tick 32767"
 
 
-_FRACTION = re.compile(r"-?[0-9]+/[0-9]+")
+_FRACTION = _re.compile(r"-?[0-9]+/[0-9]+")
 _NAME_KEYS = {"set", "name", "letter"}
 
 
@@ -282,21 +293,21 @@ def _fractions_in(value: Any, key: str | None = None) -> Any:
     if isinstance(value, list):
         return [_fractions_in(v, key) for v in value]
     if isinstance(value, str) and key not in _NAME_KEYS and _FRACTION.fullmatch(value):
-        return fractions.Fraction(value)
+        return _fractions.Fraction(value)
     return value
 
 
-def read(path: str | os.PathLike) -> TaskSet:
+def read(path: str | _os.PathLike) -> TaskSet:
     """Reads and checks a task-set file as tickplan does.
 
     Raises TaskSetError with tickplan's message (naming the path as given)
     for a file tickplan refuses, or one it cannot open.
     """
-    if not isinstance(path, (str, os.PathLike)):
+    if not isinstance(path, (str, _os.PathLike)):
         raise TypeError(f"path: expected a str or path, not {type(path).__name__}")
-    path = os.fspath(path)
+    path = _os.fspath(path)
     if not isinstance(path, str):
-        path = os.fsdecode(path)
+        path = _os.fsdecode(path)
     return TaskSet._of(_core.read(_text(path, "path")))
 
 
@@ -395,7 +406,7 @@ class Run:
         """
         if isinstance(continue_anyway, bool):
             answers = [continue_anyway]
-        elif isinstance(continue_anyway, Sequence) and all(isinstance(a, bool) for a in continue_anyway):
+        elif isinstance(continue_anyway, _abc.Sequence) and all(isinstance(a, bool) for a in continue_anyway):
             answers = list(continue_anyway)
         else:
             raise TypeError(f"continue_anyway: expected a bool or a sequence of bools, not {type(continue_anyway).__name__}")
@@ -443,15 +454,26 @@ class Run:
     def events_frame(self):
         """The events as a pandas DataFrame: tick, kind, task, instance, deadline. Needs pandas."""
         pd = _pandas("events_frame")
-        return pd.DataFrame([dataclasses.astuple(e) for e in self.events],
-                            columns=[f.name for f in dataclasses.fields(Event)])
+        return pd.DataFrame([_dataclasses.astuple(e) for e in self.events],
+                            columns=[f.name for f in _dataclasses.fields(Event)])
+
+    def __reduce__(self):
+        # Pickled and copied by its data (the set by its text), not run again.
+        return (_restored_run, (self.task_set, self._core.state()))
 
     def __repr__(self) -> str:
         return (f"<tickplan.Run {self.policy} of {self.task_set.name!r}: {self.failures} failures, "
                 f"{self.lost} lost, {self.context_switches} context switches>")
 
 
-@functools.lru_cache(maxsize=64)
+def _restored_run(task_set: TaskSet, state: tuple) -> Run:
+    """The run of the set whose data Run.__reduce__ kept."""
+    if not isinstance(task_set, TaskSet):
+        raise TypeError(f"task_set: expected a tickplan.TaskSet, not {type(task_set).__name__}")
+    return Run(task_set, _core.restore_run(task_set._core, state))
+
+
+@_functools.lru_cache(maxsize=64)
 def _category_type(categories: tuple[str, ...]):
     """The categorical dtype of these categories, made once: checking them
     costs more than building a column."""
@@ -471,49 +493,94 @@ def _pandas(what: str):
 def generate(n: int, u: float, seed: int = 1, **options: Any) -> TaskSet:
     """Makes the set that tickplan-gen -n N -u U --seed SEED ... makes.
 
-    options are tickplan-gen's other options by name, dashes as
-    underscores: periods="10:1000", uniform=True, log_uniform=True,
-    high=0.5, maxtime=1000, index=1, ... (a flag is given by True). The
-    set's text() is tickplan-gen's output byte for byte. A bad value
-    raises ValueError with tickplan-gen's message.
+    options are tickplan-gen's options that shape the set, by name, dashes
+    as underscores, and no other: periods ("MIN:MAX" or a pair (MIN, MAX)),
+    uniform and log_uniform (flags: True gives the flag), high, maxtime,
+    tolerance, hyperperiod and index; None leaves an option at its default.
+    Any other keyword raises TypeError naming it, before anything is made.
+    The set's text() is tickplan-gen's output byte for byte. A bad value
+    raises ValueError, "OPTION: ..." in tickplan-gen's words.
     """
     words = ["-n", str(_whole(n, "n", 0, 10**9)), "-u", _number_word(u, "u"), "--seed", str(_whole(seed, "seed", 0, 2**64 - 1))]
-    for key, value in options.items():
-        if key in ("count", "out", "help", "version"):
-            raise TypeError(f"generate() makes one set in memory: it takes no option {key!r}")
-        words += _option_words(key, value)
+    words += _shape_words("generate", options, _GENERATE_OPTIONS)
     status, out, err = _core.run_generator(words)
     if status != 0:
-        raise ValueError(err.rstrip("\n"))
+        raise ValueError(_module_words(err))
     return TaskSet._of(_core.parse(out, _set_file_name(out)))
+
+
+# The options that shape a set, by keyword, with the kind of value each
+# takes: the only keywords that generate() and sweep() pass on.
+_SHAPE_OPTIONS = {
+    "periods": "range", "uniform": "flag", "log_uniform": "flag", "high": "number",
+    "maxtime": "whole", "tolerance": "number", "hyperperiod": "whole",
+}
+_GENERATE_OPTIONS = {**_SHAPE_OPTIONS, "index": "whole"}
+_EXCLUSIVE = (("uniform", "log_uniform"), ("maxtime", "hyperperiod"))
+
+
+def _shape_words(function: str, options: Mapping[str, object], accepted: Mapping[str, str]) -> list[str]:
+    """The command-line words of the options, each checked for its kind;
+    TypeError for a keyword that the function does not take or a value of
+    the wrong type, ValueError for two options that exclude each other."""
+    for key in options:
+        if key not in accepted:
+            raise TypeError(f"{function}() got an unexpected keyword argument {key!r}")
+    given = {k: v for k, v in options.items() if v is not None and v is not False}
+    for first, second in _EXCLUSIVE:
+        if first in given and second in given:
+            raise ValueError(f"{first}: excludes {second}; give one of them")
+    words = []
+    for key, value in given.items():
+        option, kind = "--" + key.replace("_", "-"), accepted[key]
+        if kind == "flag":
+            if value is not True:
+                raise TypeError(f"{key}: expected a bool, not {type(value).__name__}")
+            words.append(option)
+        elif kind == "range" and isinstance(value, tuple) and len(value) == 2:
+            low, high = (_whole(v, key, -2**63, 2**63) for v in value)
+            words += [option, f"{low}:{high}"]
+        elif isinstance(value, str):
+            words += [option, _text(value, key)]
+        elif kind == "whole":
+            words += [option, str(_whole(value, key, -2**63, 2**63))]
+        elif kind == "number":
+            words += [option, _number_word(value, key)]
+        else:
+            raise TypeError(f"{key}: expected a str or a pair of ints, not {type(value).__name__}")
+    return words
+
+
+_OPTION_WORD = _re.compile(r"(?<![\w-])(?:--([a-z][a-z-]*)|-([nu]))\b")
+
+
+def _module_words(message: str) -> str:
+    """A program's refusal of an option in the module's words: its first
+    line, without the program's name, options named by their keywords,
+    "OPTION: ..."."""
+    line = message.strip("\n").split("\n", 1)[0]
+    line = _re.sub(r"^tickplan[-.](gen|sweep): ", "", line)
+    match = _OPTION_WORD.match(line)
+    line = _OPTION_WORD.sub(lambda m: (m.group(1) or m.group(2)).replace("-", "_"), line)
+    if match:
+        keyword, _, rest = line.partition(" ")
+        line = f"{keyword}: {rest}" if rest else keyword
+    return line
 
 
 def _set_file_name(text: bytes) -> str:
     """The name a generated set's messages give its file: the set's name."""
-    match = re.search(rb"^test set: (.*)$", text, re.M)
+    match = _re.search(rb"^test set: (.*)$", text, _re.M)
     return match.group(1).decode("utf-8", "surrogateescape") if match else "generated.tp"
 
 
 def _number_word(value: object, argument: str) -> str:
-    if isinstance(value, bool) or not isinstance(value, (int, float, fractions.Fraction)):
+    if isinstance(value, bool) or not isinstance(value, (int, float, _fractions.Fraction)):
         raise TypeError(f"{argument}: expected a number, not {type(value).__name__}")
     value = float(value)
-    if not math.isfinite(value):
+    if not _math.isfinite(value):
         raise ValueError(f"{argument}: {value} is not a finite number")
     return repr(value)
-
-
-def _option_words(key: str, value: object) -> list[str]:
-    option = "--" + key.replace("_", "-")
-    if value is True:
-        return [option]
-    if value is False or value is None:
-        return []
-    if isinstance(value, float):
-        return [option, _number_word(value, key)]
-    if isinstance(value, (int, str, fractions.Fraction)):
-        return [option, str(value) if not isinstance(value, fractions.Fraction) else repr(float(value))]
-    raise TypeError(f"{key}: expected a number, a str or a bool, not {type(value).__name__}")
 
 
 _BUILT_IN = None
@@ -526,8 +593,8 @@ def _built_in_tests() -> list[str]:
     return _BUILT_IN
 
 
-def _fraction(text: str) -> fractions.Fraction:
-    return fractions.Fraction(*map(int, text.split("/")))
+def _fraction(text: str) -> _fractions.Fraction:
+    return _fractions.Fraction(*map(int, text.split("/")))
 
 
 def _column(name: str, texts: list[str], tests: set) -> list:
@@ -583,8 +650,10 @@ def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
     place in the list: any list of points gives at each point the rows
     that tickplan-sweep gives there (with any --from and --step), and a
     whole-number point's sets lie at or below it. shape takes tickplan-sweep's
-    options that shape a set (periods="10:1000", uniform=True, high=0.5,
-    maxtime=1000, ...). Returns the rows of per-set.csv, one per set in
+    options that shape a set, as generate() takes them, and no other:
+    periods, uniform, log_uniform, high, maxtime, tolerance, hyperperiod.
+    Any other keyword raises TypeError naming it; a bad value ValueError,
+    "OPTION: ...". Returns the rows of per-set.csv, one per set in
     order of point and index: a pandas DataFrame when pandas is installed,
     else a list of dicts.
 
@@ -600,14 +669,14 @@ def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
     n = _whole(n, "n", 1, 24)
     sets = _whole(sets, "sets", 1, 2**40 // 100000)
     seed = _whole(seed, "seed", 0, 2**64 - 1)
-    if isinstance(points, (str, bytes)) or not isinstance(points, Iterable):
+    if isinstance(points, (str, bytes)) or not isinstance(points, _abc.Iterable):
         raise TypeError(f"points: expected a sequence of utilisations, not {type(points).__name__}")
     point_list = []
     for i, p in enumerate(points):
-        if isinstance(p, bool) or not isinstance(p, (int, float, fractions.Fraction)) and not hasattr(p, "__float__"):
+        if isinstance(p, bool) or not isinstance(p, (int, float, _fractions.Fraction)) and not hasattr(p, "__float__"):
             raise TypeError(f"points[{i}]: expected a number, not {type(p).__name__}")
         value = float(p)
-        if not (math.isfinite(value) and 0 < value <= n):
+        if not (_math.isfinite(value) and 0 < value <= n):
             raise ValueError(f"points[{i}]: {value!r} is not a utilisation above 0 and at most n ({n})")
         point_list.append(value)
     if len(point_list) > 100000:
@@ -632,12 +701,11 @@ def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
     for name in python_names:
         if name in columns or python_names.count(name) > 1:
             raise ValueError(f"tests: two columns would be named {name!r}")
-    words = ["-n", str(n), "--seed", str(seed)]
-    for key, value in shape.items():
-        if key in ("from", "to", "step", "sets", "shard", "threads", "out", "seed", "n"):
-            raise TypeError(f"sweep() takes no shape option {key!r}")
-        words += _option_words(key, value)
-    raw = _core.run_sweep(words, point_list, sets, threads, python_tests, TaskSet._of, progress)
+    words = ["-n", str(n), "--seed", str(seed)] + _shape_words("sweep", shape, _SHAPE_OPTIONS)
+    try:
+        raw = _core.run_sweep(words, point_list, sets, threads, python_tests, TaskSet._of, progress)
+    except _core.OptionError as error:
+        raise ValueError(_module_words(str(error))) from None
 
     test_set = set(built_in)
     values = {c: _column(c, raw[k], test_set) for k, c in enumerate(columns) if c not in test_set or c in chosen}
@@ -662,3 +730,7 @@ def _checked_test(test: Callable[[TaskSet], bool]) -> Callable[[TaskSet], bool]:
         return result
 
     return checked
+
+
+# The annotations' names, which are not the module's API.
+del Any, Callable, Iterable, Mapping, Sequence, annotations

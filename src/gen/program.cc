@@ -193,4 +193,9 @@ int gen_program(int argc, char** argv, std::FILE* out, std::FILE* err) {
                      [&] { return gen_run(argc, argv, out, err); });
 }
 
+// The same run, with allocation failures left to the caller.
+int gen_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  return gen_run(argc, argv, out, err);
+}
+
 }  // namespace tickplan

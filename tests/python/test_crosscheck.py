@@ -86,7 +86,10 @@ def test_generate_refuses_with_tickplan_gens_message():
     assert status == 2
     with pytest.raises(ValueError) as error:
         tickplan.generate(2, 3.0)
-    assert str(error.value) in err.decode()
+    # The same refusal, in the module's words: the keyword, then the value.
+    first = err.decode().splitlines()[0]
+    assert first == "tickplan-gen: -u 3: expected a utilisation above 0 and at most -n (2)"
+    assert str(error.value) == "u: 3: expected a utilisation above 0 and at most n (2)"
     with pytest.raises(ValueError, match="periods"):
         tickplan.generate(4, 0.5, periods="9:1")
     with pytest.raises(TypeError, match="count"):
