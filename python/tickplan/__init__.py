@@ -496,7 +496,9 @@ def generate(n: int, u: float, seed: int = 1, **options: Any) -> TaskSet:
     options are tickplan-gen's options that shape the set, by name, dashes
     as underscores, and no other: periods ("MIN:MAX" or a pair (MIN, MAX)),
     uniform and log_uniform (flags: True gives the flag), high, maxtime,
-    tolerance, hyperperiod and index; None leaves an option at its default.
+    tolerance, hyperperiod, index and at_most (a flag: the set's exact
+    utilisation within [u - tolerance, u]); None leaves an option at its
+    default.
     Any other keyword raises TypeError naming it, before anything is made.
     The set's text() is tickplan-gen's output byte for byte. A bad value
     raises ValueError, "OPTION: ..." in tickplan-gen's words.
@@ -515,7 +517,7 @@ _SHAPE_OPTIONS = {
     "periods": "range", "uniform": "flag", "log_uniform": "flag", "high": "number",
     "maxtime": "whole", "tolerance": "number", "hyperperiod": "whole",
 }
-_GENERATE_OPTIONS = {**_SHAPE_OPTIONS, "index": "whole"}
+_GENERATE_OPTIONS = {**_SHAPE_OPTIONS, "index": "whole", "at_most": "flag"}
 _EXCLUSIVE = (("uniform", "log_uniform"), ("maxtime", "hyperperiod"))
 
 

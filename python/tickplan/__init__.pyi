@@ -86,7 +86,8 @@ def analyze(task_set: TaskSet) -> dict[str, Any]: ...
 def generate(n: int, u: float, seed: int = ..., *, periods: str | tuple[int, int] | None = ...,
              uniform: bool = ..., log_uniform: bool = ..., high: float | str | None = ...,
              maxtime: int | str | None = ..., tolerance: float | str | None = ...,
-             hyperperiod: int | str | None = ..., index: int | str | None = ...) -> TaskSet: ...
+             hyperperiod: int | str | None = ..., index: int | str | None = ...,
+             at_most: bool = ...) -> TaskSet: ...
 def sweep(n: int, points: Sequence[float], sets: int, seed: int = ...,
           tests: Sequence[str | Callable[[TaskSet], bool]] | None = ...,
           threads: int | None = ..., progress: Callable[[int, int], object] | None = ..., *,

@@ -67,6 +67,11 @@ def test_a_bad_value_is_refused_in_the_modules_words(function, options, kind, me
     assert str(error.value) == message
 
 
+def test_generate_takes_its_own_options_too():
+    assert tickplan.generate(4, 0.5, index=3) == tickplan.generate(4, 0.5, index=3, at_most=False)
+    assert tickplan.generate(4, 1.0, at_most=True).analyze()["utilisation"] <= 1
+
+
 def test_generate_refuses_an_index_out_of_range_in_the_modules_words():
     with pytest.raises(ValueError) as error:
         tickplan.generate(4, 0.5, index=0)
