@@ -601,10 +601,11 @@ def _fraction(text: str) -> _fractions.Fraction:
 
 def _column(name: str, texts: list[str], tests: set) -> list:
     """A column of per-set.csv as Python values: the tests' verdicts and
-    covers_hyperperiod as bools, utilisation as Fractions, the rest as
-    ints, else floats, else as the text."""
+    covers_hyperperiod as bools (None for a simulation that has not
+    decided), utilisation as Fractions, the rest as ints, else floats,
+    else as the text."""
     if name in tests or name == "covers_hyperperiod":
-        return [t == "1" for t in texts]
+        return [None if t == "" else t == "1" for t in texts]
     if name == "utilisation":
         return list(map(_fraction, texts))
     for kind in (int, float):
@@ -657,7 +658,10 @@ def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
     Any other keyword raises TypeError naming it; a bad value ValueError,
     "OPTION: ...". Returns the rows of per-set.csv, one per set in
     order of point and index: a pandas DataFrame when pandas is installed,
-    else a list of dicts.
+    else a list of dicts. A simulation's verdict is True or False when it
+    decided, None when its run missed no deadline but fell short of its
+    policy's feasibility interval (the README's "When a simulation
+    decides").
 
     tests: the built-in tests by name (the default: all of them) and
     Python callables f(task_set) -> bool, each a column named after the

@@ -45,6 +45,7 @@ acceptance_tally empty_tally(const sweep_plan& plan) {
   tally.seed = plan.seed;
   tally.points = sweep_points(plan);
   tally.accepted.assign(tally.points.size(), {});
+  tally.undecided.assign(tally.points.size(), {});
   tally.total.assign(tally.points.size(), 0);
   tally.sets.assign(tally.points.size(), {});
   return tally;
@@ -60,8 +61,10 @@ void count_row(acceptance_tally& tally, const set_row& row) {
   s.covering += row.verdict.covers_hyperperiod;
   s.redrawn += row.redrawn;
   ++tally.total[row.point];
-  for (std::size_t k = 0; k < TEST_COUNT; ++k)
+  for (std::size_t k = 0; k < TEST_COUNT; ++k) {
     tally.accepted[row.point][k] += row.verdict.accepted[k];
+    tally.undecided[row.point][k] += row.verdict.undecided[k];
+  }
 }
 
 std::array<double, 2> wilson_interval(uint64_t accepted, uint64_t total) {
@@ -75,13 +78,29 @@ std::array<double, 2> wilson_interval(uint64_t accepted, uint64_t total) {
 }
 
 bool exact_at(const acceptance_tally& tally, std::size_t point, std::size_t k) {
-  return k < FIRST_SIMULATION ||
-         tally.sets[point].covering == tally.total[point];
+  return tally.undecided[point][k] == 0;
+}
+
+uint64_t decided_at(const acceptance_tally& tally, std::size_t point,
+                    std::size_t k) {
+  return tally.total[point] - tally.undecided[point][k];
+}
+
+simulation_runs count_simulation_runs(const acceptance_tally& tally) {
+  simulation_runs runs;
+  for (std::size_t p = 0; p < tally.points.size(); ++p) {
+    for (std::size_t k = FIRST_SIMULATION; k < TEST_COUNT; ++k) {
+      runs.covered += tally.accepted[p][k];
+      runs.undecided += tally.undecided[p][k];
+      runs.missed += decided_at(tally, p, k) - tally.accepted[p][k];
+    }
+  }
+  return runs;
 }
 
 std::string acceptance_csv(const acceptance_tally& tally) {
   std::string text =
-      "point,test,accepted,total,ratio,exact,n,seed,sets,utilisation_mean,utilisation_least,utilisation_greatest,ci_low,ci_high,redrawn\n";
+      "point,test,accepted,total,ratio,exact,n,seed,sets,utilisation_mean,utilisation_least,utilisation_greatest,ci_low,ci_high,redrawn,undecided\n";
   for (std::size_t p = 0; p < tally.points.size(); ++p) {
     uint64_t total = tally.total[p];
     const point_sets& s = tally.sets[p];
@@ -97,17 +116,24 @@ std::string acceptance_csv(const acceptance_tally& tally) {
     }
     for (std::size_t k = 0; k < TEST_COUNT; ++k) {
       uint64_t accepted = tally.accepted[p][k];
+      uint64_t decided = decided_at(tally, p, k);
+      // No sets at all keep the "0" they always had; sets of which none
+      // decided have no ratio.
+      std::string ratio = total == 0     ? std::string("0")
+                          : decided == 0 ? std::string()
+                                         : ratio_text(accepted, decided, 6);
       text += shortest_text(tally.points[p]) + "," + TEST_NAMES[k] + "," +
               std::to_string(accepted) + "," + std::to_string(total) + "," +
-              (total == 0 ? std::string("0") : ratio_text(accepted, total, 6)) +
-              "," + (exact_at(tally, p, k) ? "1" : "0") + sets_part + ",";
-      if (total == 0) {
+              ratio + "," + (exact_at(tally, p, k) ? "1" : "0") + sets_part +
+              ",";
+      if (decided == 0) {
         text += ",";
       } else {
-        std::array<double, 2> ci = wilson_interval(accepted, total);
+        std::array<double, 2> ci = wilson_interval(accepted, decided);
         text += six_places(ci[0]) + "," + six_places(ci[1]);
       }
-      text += "," + std::to_string(s.redrawn) + "\n";
+      text += "," + std::to_string(s.redrawn) + "," +
+              std::to_string(tally.undecided[p][k]) + "\n";
     }
   }
   return text;
@@ -119,10 +145,11 @@ std::string weighted_csv(const acceptance_tally& tally) {
     // Exact sums: each point and ratio as the fractions they stand for.
     mpq_class sum_u = 0, sum_weighted = 0;
     for (std::size_t p = 0; p < tally.points.size(); ++p) {
-      if (tally.total[p] == 0) continue;
+      uint64_t decided = decided_at(tally, p, k);
+      if (decided == 0) continue;
       mpq_class u = point_value(tally.points[p]);
       mpq_class ratio(static_cast<unsigned long>(tally.accepted[p][k]),
-                      static_cast<unsigned long>(tally.total[p]));
+                      static_cast<unsigned long>(decided));
       ratio.canonicalize();
       sum_u += u;
       sum_weighted += u * ratio;

@@ -30,8 +30,10 @@ struct acceptance_tally {
   uint64_t seed = 0;
   std::vector<double> points;
   std::vector<std::array<uint64_t, TEST_COUNT>> accepted;  ///< per point
-  std::vector<uint64_t> total;                             ///< per point
-  std::vector<point_sets> sets;                            ///< per point
+  /// Per point: the simulations that did not decide.
+  std::vector<std::array<uint64_t, TEST_COUNT>> undecided;
+  std::vector<uint64_t> total;   ///< per point
+  std::vector<point_sets> sets;  ///< per point
 };
 
 /// An empty tally over the plan's points.
@@ -45,16 +47,29 @@ void count_row(acceptance_tally& tally, const set_row& row);
 std::array<double, 2> wilson_interval(uint64_t accepted, uint64_t total);
 
 /// Whether test `k`'s verdicts at the point are exact: an analysis always
-/// is, a simulation when every set's run covered its hyperperiod.
+/// is, a simulation when none of the point's sets is undecided.
 bool exact_at(const acceptance_tally& tally, std::size_t point, std::size_t k);
 
-/// The whole of acceptance.csv: point, test, accepted, total, ratio, then
-/// exact, n, seed, sets, the mean, least and greatest exact utilisation,
-/// the ratio's interval and the redraws.
+/// The sets on which test `k` decided at the point.
+uint64_t decided_at(const acceptance_tally& tally, std::size_t point,
+                    std::size_t k);
+
+/// The simulation runs of the tally: those with no miss that covered
+/// their interval, those that ended in a miss, and the undecided.
+struct simulation_runs {
+  uint64_t covered = 0, missed = 0, undecided = 0;
+};
+simulation_runs count_simulation_runs(const acceptance_tally& tally);
+
+/// The whole of acceptance.csv: point, test, accepted, total, ratio (over
+/// the decided sets), then exact, n, seed, sets, the mean, least and
+/// greatest exact utilisation, the ratio's interval, the redraws and the
+/// undecided sets.
 std::string acceptance_csv(const acceptance_tally& tally);
 
 /// The whole of weighted.csv: for each test, the sum over points of the
-/// point times its ratio, divided by the sum of the points.
+/// point times its ratio over the decided sets, divided by the sum of the
+/// points; a point where the test decided no set is left out of both.
 std::string weighted_csv(const acceptance_tally& tally);
 
 }  // namespace tickplan

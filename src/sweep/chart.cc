@@ -50,6 +50,8 @@ struct axis {
   double low, high, step;
 };
 
+// The axis ends at the last point's mean: a whole spacing further would
+// stretch it past every set.
 axis x_axis(const std::vector<double>& points) {
   double first = points.empty() ? 0.0 : points.front();
   double last = points.empty() ? 1.0 : points.back();
@@ -62,7 +64,7 @@ axis x_axis(const std::vector<double>& points) {
     }
   }
   double low = std::floor(first / step + 1e-9) * step;
-  double high = std::ceil(last / step - 1e-9) * step;
+  double high = last;
   if (high <= low) high = low + step;
   return {low, high, step};
 }
@@ -139,19 +141,42 @@ std::string line_attributes(const test_style& style, bool dashed) {
   return a;
 }
 
+// The lines of a title: its text up to each line end.
+std::vector<std::string> title_lines(const std::string& title) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = title.find('\n', start);
+    lines.push_back(title.substr(start, end - start));
+    if (end == std::string::npos) return lines;
+    start = end + 1;
+  }
+}
+
+// The ticks of the axis: the whole spacings from its low end to its high
+// end, which may lie between two.
+int tick_count(const axis& a) {
+  return static_cast<int>(std::floor((a.high - a.low) / a.step + 1e-6));
+}
+
 std::string frame_and_axes(const axis& a, const std::string& title) {
   std::string s;
   s += "<rect x=\"0\" y=\"0\" width=\"" + num(WIDTH) + "\" height=\"" +
        num(HEIGHT) + "\" fill=\"#ffffff\"/>\n";
-  s += "<text x=\"" + num((LEFT + RIGHT) / 2) +
-       "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">" +
-       xml_escape(title) + "</text>\n";
+  // The first line large, the shape of the sets below it.
+  std::vector<std::string> lines = title_lines(title);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    s += "<text x=\"" + num((LEFT + RIGHT) / 2) + "\" y=\"" +
+         num(i == 0 ? 22 : 22 + 16.0 * static_cast<double>(i)) +
+         "\" text-anchor=\"middle\" font-size=\"" + (i == 0 ? "16" : "12") +
+         "\">" + xml_escape(lines[i]) + "</text>\n";
+  }
   s += "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
   for (int k = 0; k <= 5; ++k) {
     s += "<line x1=\"" + num(LEFT) + "\" y1=\"" + num(y_of(k / 5.0)) +
          "\" x2=\"" + num(RIGHT) + "\" y2=\"" + num(y_of(k / 5.0)) + "\"/>\n";
   }
-  int intervals = static_cast<int>(std::lround((a.high - a.low) / a.step));
+  int intervals = tick_count(a);
   for (int k = 0; k <= intervals; ++k) {
     double x = x_of(a, a.low + k * a.step);
     s += "<line x1=\"" + num(x) + "\" y1=\"" + num(TOP) + "\" x2=\"" + num(x) +
@@ -189,10 +214,13 @@ struct curve {
   std::vector<bool> exact;  ///< per test of `tests`: a proof at every point
 };
 
-// Whether tests j and k accepted the same number of sets at every point.
+// Whether tests j and k accepted, and left undecided, the same number of
+// sets at every point.
 bool same_curve(const acceptance_tally& tally, std::size_t j, std::size_t k) {
-  for (const auto& counts : tally.accepted) {
-    if (counts[j] != counts[k]) return false;
+  for (std::size_t p = 0; p < tally.points.size(); ++p) {
+    if (tally.accepted[p][j] != tally.accepted[p][k] ||
+        tally.undecided[p][j] != tally.undecided[p][k])
+      return false;
   }
   return true;
 }
@@ -217,7 +245,7 @@ std::vector<curve> curves_of(const acceptance_tally& tally) {
   return curves;
 }
 
-// A curve is dashed when none of its tests proves its verdicts.
+// A curve is dashed when each of its tests left sets undecided.
 bool dashed(const curve& c) {
   for (bool exact : c.exact) {
     if (exact) return false;
@@ -226,12 +254,12 @@ bool dashed(const curve& c) {
 }
 
 // The legend's lines for a curve: its tests' names joined by " = " and
-// wrapped to fit, then a note when some hold only up to MAXTIME, naming
-// them when others of the curve are proofs.
+// wrapped to fit, then a note when some left sets undecided, naming them
+// when others of the curve decided every set.
 std::vector<std::string> legend_lines(const curve& c) {
   constexpr std::size_t LINE_CHARS = 22;
   std::vector<std::string> lines(1);
-  std::string short_of, all_short = "(up to MAXTIME)";
+  std::string short_of, all_short = "(undecided: band)";
   bool any_exact = false;
   for (std::size_t i = 0; i < c.tests.size(); ++i) {
     std::string token = std::string(TEST_NAMES[c.tests[i]]) +
@@ -247,7 +275,8 @@ std::vector<std::string> legend_lines(const curve& c) {
           (short_of.empty() ? "" : ", ") + std::string(TEST_NAMES[c.tests[i]]);
   }
   if (!short_of.empty())
-    lines.push_back(any_exact ? "(" + short_of + " up to MAXTIME)" : all_short);
+    lines.push_back(any_exact ? "(" + short_of + " undecided: band)"
+                              : all_short);
   return lines;
 }
 
@@ -287,6 +316,36 @@ std::vector<double> mean_utilisations(const acceptance_tally& tally) {
   return means;
 }
 
+// The undecided share of a curve's sets as a band in its colour, from
+// the ratio were every undecided set to fail (accepted / total) up to
+// the ratio were none to (accepted + undecided over total); nothing when
+// the curve's tests decided every set.
+std::string undecided_band(const acceptance_tally& tally, const axis& a,
+                           const std::vector<double>& xs, const curve& c) {
+  std::size_t k = c.tests.front();
+  std::string low, high;
+  bool any = false;
+  for (std::size_t p = 0; p < tally.points.size(); ++p) {
+    if (tally.total[p] == 0) continue;
+    auto total = static_cast<double>(tally.total[p]);
+    double accepted = static_cast<double>(tally.accepted[p][k]);
+    double undecided = static_cast<double>(tally.undecided[p][k]);
+    any = any || undecided > 0;
+    std::string x = num(x_of(a, xs[p]));
+    low += (low.empty() ? "" : " ") + x + "," + num(y_of(accepted / total));
+    high = x + "," + num(y_of((accepted + undecided) / total)) +
+           (high.empty() ? "" : " ") + high;
+  }
+  if (!any) return "";
+  std::string names;
+  for (std::size_t t : c.tests)
+    names += (names.empty() ? "" : " = ") + std::string(TEST_NAMES[t]);
+  return "<polygon class=\"undecided\" points=\"" + low + " " + high +
+         "\" fill=\"" + TEST_STYLES[k].colour +
+         "\" fill-opacity=\"0.18\" stroke=\"none\"><title>" + names +
+         ": undecided</title></polygon>\n";
+}
+
 }  // namespace
 
 std::string acceptance_svg(const acceptance_tally& tally,
@@ -300,22 +359,32 @@ std::string acceptance_svg(const acceptance_tally& tally,
   s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(WIDTH) +
        "\" height=\"" + num(HEIGHT) + "\" viewBox=\"0 0 " + num(WIDTH) + " " +
        num(HEIGHT) + "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n";
-  s += "<title>" + xml_escape(title) + "</title>\n";
+  std::string whole_title;
+  for (const std::string& line : title_lines(title))
+    whole_title += (whole_title.empty() ? "" : ", ") + line;
+  s += "<title>" + xml_escape(whole_title) + "</title>\n";
   s += frame_and_axes(a, title);
+  for (const curve& c : curves) s += undecided_band(tally, a, xs, c);
   for (const curve& c : curves) {
     std::size_t k = c.tests.front();
     const test_style& style = TEST_STYLES[k];
-    std::string points, markers, bars;
+    // The line runs through the points where the test decided sets, and
+    // breaks where it decided none.
+    std::vector<std::string> runs(1);
+    std::string markers, bars;
     for (std::size_t p = 0; p < tally.points.size(); ++p) {
-      if (tally.total[p] == 0) continue;
+      uint64_t decided = decided_at(tally, p, k);
+      if (decided == 0) {
+        if (!runs.back().empty()) runs.emplace_back();
+        continue;
+      }
       double ratio = static_cast<double>(tally.accepted[p][k]) /
-                     static_cast<double>(tally.total[p]);
+                     static_cast<double>(decided);
       double x = x_of(a, xs[p]), y = y_of(ratio);
-      points += (points.empty() ? "" : " ") + num(x) + "," + num(y);
+      runs.back() += (runs.back().empty() ? "" : " ") + num(x) + "," + num(y);
       markers += marker(style, x, y) + "\n";
       // The Wilson interval as an error bar with short caps.
-      std::array<double, 2> ci =
-          wilson_interval(tally.accepted[p][k], tally.total[p]);
+      std::array<double, 2> ci = wilson_interval(tally.accepted[p][k], decided);
       double low = y_of(ci[0]), high = y_of(ci[1]);
       bars += "M" + num(x) + "," + num(low) + "V" + num(high) + "M" +
               num(x - 3) + "," + num(low) + "H" + num(x + 3) + "M" +
@@ -327,8 +396,12 @@ std::string acceptance_svg(const acceptance_tally& tally,
     s += "<g>\n<title>" + names + "</title>\n";
     s += "<path d=\"" + bars + "\" fill=\"none\" stroke=\"" + style.colour +
          "\" stroke-width=\"1\" stroke-opacity=\"0.6\"/>\n";
-    s += "<polyline points=\"" + points + "\"" +
-         line_attributes(style, dashed(c)) + "/>\n" + markers + "</g>\n";
+    for (const std::string& points : runs) {
+      if (points.empty()) continue;
+      s += "<polyline points=\"" + points + "\"" +
+           line_attributes(style, dashed(c)) + "/>\n";
+    }
+    s += markers + "</g>\n";
   }
   s += legend(curves);
   return s + "</svg>\n";

@@ -4,14 +4,24 @@
 #include <filesystem>
 #include <string_view>
 
+#include "numtext/numtext.h"
 #include "sweep/chart.h"
 
 namespace tickplan {
 
 std::string chart_title(const sweep_plan& plan) {
+  const gen_options& s = plan.shape;
+  std::string shape =
+      std::string(s.spread == period_spread::uniform ? "uniform"
+                                                     : "log-uniform") +
+      " periods " + std::to_string(s.periods.min) + ":" +
+      std::to_string(s.periods.max);
+  if (s.hyperperiod) shape += " dividing " + std::to_string(*s.hyperperiod);
+  shape += ", tolerance " + shortest_text(s.tolerance);
+  if (s.max_time) shape += ", MAXTIME " + std::to_string(*s.max_time);
   return "Acceptance ratio: n = " + std::to_string(plan.shape.n) + ", " +
          std::to_string(plan.sets) + " sets per point, seed " +
-         std::to_string(plan.seed);
+         std::to_string(plan.seed) + "\n" + shape;
 }
 
 std::string output_path(const std::string& dir, const char* name) {

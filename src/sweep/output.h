@@ -13,7 +13,8 @@
 
 namespace tickplan {
 
-/// The picture's title for the plan.
+/// The picture's title for the plan: the tasks, sets and seed, then on a
+/// second line the periods' spread and range and the tolerance.
 std::string chart_title(const sweep_plan& plan);
 
 /// The temporary files' name for a sweep that holds its directory's lock;

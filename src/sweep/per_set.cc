@@ -73,7 +73,11 @@ std::string row_line(const set_row& row) {
       std::to_string(row.seed) + "," + std::to_string(row.n) + "," +
       row.verdict.utilisation + "," + row.verdict.utilisation_decimal + "," +
       (row.verdict.covers_hyperperiod ? "1" : "0");
-  for (bool accepted : row.verdict.accepted) line += accepted ? ",1" : ",0";
+  for (std::size_t k = 0; k < TEST_COUNT; ++k) {
+    line += row.verdict.undecided[k]  ? ","
+            : row.verdict.accepted[k] ? ",1"
+                                      : ",0";
+  }
   return line + "," + std::to_string(row.redrawn);
 }
 
@@ -99,7 +103,11 @@ std::optional<set_row> parse_row_line(const std::string& line) {
   row.verdict.utilisation = f[4];
   row.verdict.utilisation_decimal = f[5];
   for (std::size_t k = 0; k < TEST_COUNT; ++k) {
-    if (!flag_of(f[7 + k], row.verdict.accepted[k])) return std::nullopt;
+    // Only a simulation can be undecided.
+    row.verdict.undecided[k] = k >= FIRST_SIMULATION && f[7 + k].empty();
+    if (!row.verdict.undecided[k] &&
+        !flag_of(f[7 + k], row.verdict.accepted[k]))
+      return std::nullopt;
   }
   if (!number_of(f[7 + TEST_COUNT], row.redrawn)) return std::nullopt;
   return row;

@@ -17,7 +17,8 @@ std::string opening_line(const sweep_plan& plan);
 /// The column names.
 std::string column_line();
 
-/// One set's line.
+/// One set's line: each test's verdict 1 or 0, or empty for a simulation
+/// that has not decided.
 std::string row_line(const set_row& row);
 
 /// "# complete: N sets, sha256 D", D the SHA-256 of every line before it.

@@ -99,6 +99,15 @@ struct row_writer {
   }
 };
 
+// What the simulations decided, for the closing line: "simulations: A
+// runs covered their interval with no miss, B missed, C undecided".
+std::string runs_text(const simulation_runs& runs) {
+  return "simulations: " + std::to_string(runs.covered) +
+         " runs covered their interval with no miss, " +
+         std::to_string(runs.missed) + " missed, " +
+         std::to_string(runs.undecided) + " undecided";
+}
+
 // Writes per-set.csv from the journal's rows into `file`; false when the
 // journal cannot be read back.
 bool copy_rows(const std::string& journal_path, std::FILE* file,
@@ -202,7 +211,8 @@ int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume,
     return 1;
   if (!commit_outputs(files, err)) return 1;
   log.remove();
-  bar.summary(writer.count, output_names(files));
+  bar.summary(writer.count, runs_text(count_simulation_runs(tally)),
+              output_names(files));
   return 0;
 }
 

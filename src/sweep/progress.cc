@@ -22,12 +22,13 @@ std::string clock_text(double seconds) {
 }
 
 std::string summary_line(uint64_t done, double seconds,
-                         const std::string& files) {
+                         const std::string& files, const std::string& runs) {
   std::string line = std::to_string(done) + " sets in " + clock_text(seconds);
   if (seconds > 0)
     line += " (" +
             std::to_string(std::llround(static_cast<double>(done) / seconds)) +
             " sets/s)";
+  if (!runs.empty()) line += "; " + runs;
   return line + "; wrote " + files;
 }
 
@@ -76,13 +77,14 @@ void progress_bar::finish(uint64_t done) {
   std::fflush(stream_);
 }
 
-void progress_bar::summary(uint64_t done, const std::string& files) {
+void progress_bar::summary(uint64_t done, const std::string& runs,
+                           const std::string& files) {
   if (!enabled_) return;
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_)
           .count();
   std::fprintf(stream_, "\r%s\x1b[K\n",
-               summary_line(done, seconds, files).c_str());
+               summary_line(done, seconds, files, runs).c_str());
   std::fflush(stream_);
 }
 

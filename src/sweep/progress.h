@@ -19,9 +19,10 @@ class progress_bar {
   void update(uint64_t done);
   /// Shows the final count and ends the line.
   void finish(uint64_t done);
-  /// Ends the bar with one line: the sets, the time, the rate and the
-  /// files written.
-  void summary(uint64_t done, const std::string& files);
+  /// Ends the bar with one line: the sets, the time, the rate, `runs`
+  /// (what the simulations decided) and the files written.
+  void summary(uint64_t done, const std::string& runs,
+               const std::string& files);
 
  private:
   void draw(uint64_t done);
@@ -36,9 +37,11 @@ class progress_bar {
 /// The bar's line for `done` of `total` sets after `seconds`.
 std::string progress_line(uint64_t done, uint64_t total, double seconds);
 
-/// The closing line: "N sets in TIME (R sets/s); wrote FILES".
+/// The closing line: "N sets in TIME (R sets/s); RUNS; wrote FILES",
+/// without "RUNS; " when `runs` is empty.
 std::string summary_line(uint64_t done, double seconds,
-                         const std::string& files);
+                         const std::string& files,
+                         const std::string& runs = "");
 
 /// "1:02:03" or "2:03": whole seconds, rounded.
 std::string clock_text(double seconds);

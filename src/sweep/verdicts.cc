@@ -3,6 +3,7 @@
 #include "analysis/analysis.h"
 #include "driver/simulate.h"
 #include "numtext/decimal.h"
+#include "sweep/intervals.h"
 #include "taskset/run_state.h"
 
 namespace tickplan {
@@ -21,6 +22,13 @@ set_verdict decide_set(const task_set& set) {
   // thread's messages go now.
   sim_options counts_only{
       .timeline = false, .jobs = false, .all_events = false, .err = run().err};
+  run_reach reach = reach_of(set, analysis.covers_hyperperiod);
+  // A fault decides; no fault decides only over the policy's interval.
+  auto judge = [&](std::size_t test, bool faulted, char policy) {
+    bool decided = faulted || decides(reach, decisive_run_of(policy));
+    v.accepted[test] = !faulted && decided;
+    v.undecided[test] = !decided;
+  };
   std::size_t critical = FIRST_CRITICAL;
   for (std::size_t k = 0; k < POLICY_COUNT; ++k) {
     // A fault outside the critical set decides the simulation's test but
@@ -30,8 +38,10 @@ set_verdict decide_set(const task_set& set) {
     counts_only.stop =
         has_critical ? sim_stop::critical_fault : sim_stop::first_fault;
     run_result result = simulate(set, POLICIES[k].letter, counts_only);
-    v.accepted[FIRST_SIMULATION + k] = result.failures == 0 && result.lost == 0;
-    if (has_critical) v.accepted[critical++] = result.critical_faults == 0;
+    char letter = POLICIES[k].letter;
+    judge(FIRST_SIMULATION + k, result.failures != 0 || result.lost != 0,
+          letter);
+    if (has_critical) judge(critical++, result.critical_faults != 0, letter);
   }
   return v;
 }

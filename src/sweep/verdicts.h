@@ -52,6 +52,9 @@ struct set_verdict {
   std::string utilisation_decimal;  ///< six decimals
   bool covers_hyperperiod = false;
   std::array<bool, TEST_COUNT> accepted{};  ///< in the order of TEST_NAMES
+  /// A simulation with no miss whose run fell short of the policy's
+  /// feasibility interval; its `accepted` is false.
+  std::array<bool, TEST_COUNT> undecided{};
 };
 
 /// Decides one set; runs on any thread.
@@ -62,8 +65,10 @@ using set_decider = set_verdict (*)(const task_set& set);
 /// deadline up to MAXTIME (under MUF a HIGH task that does not fit runs
 /// on), and for a policy with a critical set the same run once more
 /// judged on that set alone: it passes when no task of the set fails or
-/// loses a deadline. Each run stops at the first fault that decides it.
-/// Ends through the fail path when a policy refuses the set.
+/// loses a deadline. A simulation with no fault is undecided unless
+/// MAXTIME reaches its policy's feasibility interval (intervals.h). Each
+/// run stops at the first fault that decides it. Ends through the fail
+/// path when a policy refuses the set.
 set_verdict decide_set(const task_set& set);
 
 }  // namespace tickplan

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders a sweep's acceptance.svg in headless Chromium and checks its
-# pixels: the picture has its size, a white background, and the colour of
-# every curve it draws shows. Chromium is started by the tests' one
+# pixels: the picture has its size, a white background around the plot,
+# the colour of every curve it draws shows, and the band of the undecided
+# simulations tints the plot. Chromium is started by the tests' one
 # launcher, tests/support/headless_chromium.py: without a browser the test
 # exits 77 (skipped), or fails when TICKPLAN_REQUIRE_BROWSER is set (as
 # .ci/run does).
@@ -30,16 +31,23 @@ img.onload = () => {
   g.drawImage(img, 0, 0);
   const d = g.getImageData(0, 0, c.width, c.height).data;
   const counts = colours.map(() => 0);
-  let white = 0;
+  let white = 0, outside = 0, tinted = 0;
   for (let i = 0; i < d.length; i += 4) {
-    if (d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 255) white++;
+    const x = (i / 4) % c.width, y = Math.floor(i / 4 / c.width);
+    const isWhite = d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 255;
+    if (x < 72 || x > 620 || y < 48 || y > 450) {
+      outside++;
+      if (isWhite) white++;
+    } else if (!isWhite && Math.min(d[i], d[i + 1], d[i + 2]) > 190) {
+      tinted++;
+    }
     colours.forEach((h, k) => {
       const r = parseInt(h.slice(0, 2), 16), gr = parseInt(h.slice(2, 4), 16), b = parseInt(h.slice(4), 16);
       if (Math.abs(d[i] - r) < 4 && Math.abs(d[i + 1] - gr) < 4 && Math.abs(d[i + 2] - b) < 4) counts[k]++;
     });
   }
-  document.title = "size " + c.width + "x" + c.height + " white " + (white / (c.width * c.height)).toFixed(2) +
-                   " colours " + counts.join(",");
+  document.title = "size " + c.width + "x" + c.height + " white " + (white / outside).toFixed(2) +
+                   " tinted " + tinted + " colours " + counts.join(",");
 };
 img.onerror = () => { document.title = "error"; };
 img.src = "data:image/svg+xml;base64,$svg64";
@@ -49,10 +57,13 @@ HTML
 dom=$("${chromium[@]}" "file://$work/page.html" --virtual-time-budget=10000 --dump-dom)
 title=$(sed -n 's:.*<title>\(.*\)</title>.*:\1:p' <<< "$dom")
 echo "rendered: $title"
-[[ $title =~ ^size\ 900x520\ white\ 0\.([0-9]+)\ colours\ ([0-9,]+)$ ]] || { echo "unexpected: $title"; exit 1; }
+[[ $title =~ ^size\ 900x520\ white\ 0\.([0-9]+)\ tinted\ ([0-9]+)\ colours\ ([0-9,]+)$ ]] || { echo "unexpected: $title"; exit 1; }
 white=${BASH_REMATCH[1]}
 (( 10#$white >= 70 )) || { echo "background is not mostly white"; exit 1; }
-IFS=, read -ra counts <<< "${BASH_REMATCH[2]}"
+# Most of these sets cover no hyperperiod: LLF and MUF leave them undecided.
+grep -q 'class="undecided"' "$work/out/acceptance.svg" || { echo "no band of undecided sets"; exit 1; }
+(( BASH_REMATCH[2] >= 5000 )) || { echo "the band of undecided sets tints only ${BASH_REMATCH[2]} pixels"; exit 1; }
+IFS=, read -ra counts <<< "${BASH_REMATCH[3]}"
 for k in "${!counts[@]}"; do
   (( counts[k] >= 20 )) || { echo "colour $k shows in only ${counts[k]} pixels"; exit 1; }
 done

@@ -183,8 +183,9 @@ done
 ls -A full/out | grep -v -x -e .tickplan-sweep.lock -e .tickplan-sweep.journal | grep -q '^\.tickplan-' &&
   fail "$limit: a temporary file was left: $(ls -A full/out)"
 
-# acceptance.csv against per-set.csv: counts, exactness, utilisations,
-# intervals and redraws, computed here from the rows alone.
+# acceptance.csv against per-set.csv: counts, undecided sets, ratios over
+# the decided ones, exactness, utilisations, intervals and redraws,
+# computed here from the rows alone.
 python3 - ref/per-set.csv ref/acceptance.csv <<'PY' || fail "acceptance.csv does not follow from per-set.csv"
 import csv, math, sys
 from fractions import Fraction
@@ -197,15 +198,22 @@ bad = 0
 for a in csv.DictReader(open(sys.argv[2])):
     sets = [r for r in rows if r["point"] == a["point"]]
     us = [Fraction(r["utilisation"]) for r in sets]
-    k, n = sum(int(r[a["test"]]) for r in sets), len(sets)
-    p = k / n
-    c = (p + z * z / (2 * n)) / (1 + z * z / n)
-    h = z / (1 + z * z / n) * math.sqrt(p * (1 - p) / n + z * z / (4 * n * n))
-    exact = 1 if tests.index(a["test"]) < 4 or all(r["covers_hyperperiod"] == "1" for r in sets) else 0
-    want = {"accepted": str(k), "total": str(n), "ratio": six(Fraction(k, n)), "exact": str(exact), "n": "6",
-            "seed": "77", "sets": str(n), "utilisation_mean": six(sum(us) / n), "utilisation_least": six(min(us)),
-            "utilisation_greatest": six(max(us)), "ci_low": "%.6f" % max(0, c - h), "ci_high": "%.6f" % min(1, c + h),
-            "redrawn": str(sum(int(r["redrawn"]) for r in sets))}
+    verdicts = [r[a["test"]] for r in sets]
+    if tests.index(a["test"]) < 4 and "" in verdicts:
+        print(a["test"], "an analysis left a set undecided")
+        bad += 1
+    k, total = verdicts.count("1"), len(sets)
+    undecided = verdicts.count("")
+    n = total - undecided
+    want = {"accepted": str(k), "total": str(total), "exact": str(int(undecided == 0)), "n": "6",
+            "seed": "77", "sets": str(total), "utilisation_mean": six(sum(us) / total), "utilisation_least": six(min(us)),
+            "utilisation_greatest": six(max(us)), "ratio": "", "ci_low": "", "ci_high": "",
+            "redrawn": str(sum(int(r["redrawn"]) for r in sets)), "undecided": str(undecided)}
+    if n > 0:
+        p = k / n
+        c = (p + z * z / (2 * n)) / (1 + z * z / n)
+        h = z / (1 + z * z / n) * math.sqrt(p * (1 - p) / n + z * z / (4 * n * n))
+        want.update({"ratio": six(Fraction(k, n)), "ci_low": "%.6f" % max(0, c - h), "ci_high": "%.6f" % min(1, c + h)})
     for key, value in want.items():
         if a[key] != value:
             print(a["point"], a["test"], key, a[key], "expected", value)
@@ -216,7 +224,7 @@ PY
 # On a terminal the bar ends with one summary line.
 if script -qec "$sweep ${small[*]} --out tty" /dev/null >tty.out 2>&1; then
   grep -q $'\r\[#*-*\] 10/10 sets' tty.out || fail "no progress bar on a terminal"
-  grep -Eq $'10 sets in [0-9]+:[0-9]{2} \\([0-9]+ sets/s\\); wrote tty/per-set.csv, tty/acceptance.csv, tty/weighted.csv, tty/acceptance.svg\x1b\\[K\r?$' tty.out ||
+  grep -Eq $'10 sets in [0-9]+:[0-9]{2} \\([0-9]+ sets/s\\); simulations: [0-9]+ runs covered their interval with no miss, [0-9]+ missed, [0-9]+ undecided; wrote tty/per-set.csv, tty/acceptance.csv, tty/weighted.csv, tty/acceptance.svg\x1b\\[K\r?$' tty.out ||
     fail "no summary line on a terminal: $(cat -v tty.out)"
 fi
 

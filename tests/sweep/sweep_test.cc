@@ -17,6 +17,7 @@
 #include "numtext/numtext.h"
 #include "sweep/acceptance.h"
 #include "sweep/chart.h"
+#include "sweep/intervals.h"
 #include "sweep/per_set.h"
 #include "sweep/program.h"
 #include "sweep/progress.h"
@@ -150,23 +151,39 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
   sweep_plan plan = small_plan(5, 0.6, 1.2, 0.15, 25);
   plan.shape.periods = {4, 120};
   std::vector<double> points = sweep_points(plan);
-  uint64_t covering = 0;
+  uint64_t covering = 0, undecided = 0;
   unsigned threads = std::max(2u, std::thread::hardware_concurrency());
   const sim_options quiet{
       .timeline = false, .jobs = false, .all_events = false};
   run_sweep(
       plan, decide_set, {.threads = threads}, stderr, [&](const set_row& row) {
         const auto& a = row.verdict.accepted;
+        const auto& u = row.verdict.undecided;
         SCOPED_TRACE(row_line(row));
+        for (std::size_t k = 0; k < FIRST_SIMULATION; ++k) EXPECT_FALSE(u[k]);
+        for (std::size_t k = 0; k < TEST_COUNT; ++k) {
+          EXPECT_FALSE(u[k] && a[k]) << TEST_NAMES[k];
+          undecided += u[k];
+        }
         EXPECT_LE(a[0], a[1]) << "ll without hyperbolic";
         EXPECT_LE(a[1], a[2]) << "hyperbolic without rm-exact";
         EXPECT_LE(a[2], a[3]) << "rm-exact without edf-exact";
-        EXPECT_LE(a[3], a[6]) << "edf-exact without sim-llf";
+        if (!u[6]) {
+          EXPECT_LE(a[3], a[6]) << "edf-exact without sim-llf";
+        }
         EXPECT_LE(a[7], a[8]) << "sim-muf without muf-critical";
-        if (row.verdict.covers_hyperperiod) {
-          // A run through the whole hyperperiod proves its verdict.
+        // A decided simulation agrees with the exact test of its policy:
+        // RM over its longest period, EDF over its busy period.
+        if (!u[4]) {
           EXPECT_EQ(a[4], a[2]) << "sim-rm and rm-exact";
+        }
+        if (!u[5]) {
           EXPECT_EQ(a[5], a[3]) << "sim-edf and edf-exact";
+        }
+        if (row.verdict.covers_hyperperiod) {
+          // A run through the whole hyperperiod decides every simulation.
+          for (std::size_t k = FIRST_SIMULATION; k < TEST_COUNT; ++k)
+            EXPECT_FALSE(u[k]) << TEST_NAMES[k];
           EXPECT_EQ(a[6], a[3]) << "sim-llf and edf-exact";
           ++covering;
         }
@@ -177,8 +194,16 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
         set_analysis predicted = analyze(set);
         run_result rm = simulate(set, 'r', quiet);
         run_result edf = simulate(set, 'e', quiet);
-        EXPECT_EQ(a[4], !predicted.rm.first_failure);
-        EXPECT_EQ(a[5], !predicted.edf.first_failure);
+        // Accepted or undecided, the run saw no failure up to MAXTIME.
+        EXPECT_EQ(a[4] || u[4], !predicted.rm.first_failure);
+        EXPECT_EQ(a[5] || u[5], !predicted.edf.first_failure);
+        // Undecided runs are those whose MAXTIME falls short: RM's
+        // longest period is within it for these periods, EDF's busy
+        // period is not when it ends past MAXTIME.
+        EXPECT_FALSE(u[4]);
+        EXPECT_EQ(u[5], !predicted.edf.first_failure &&
+                            !row.verdict.covers_hyperperiod &&
+                            !busy_period_end(set, set.max_time));
         if (predicted.rm.first_failure) {
           ASSERT_FALSE(rm.events.empty());
           std::string letters;
@@ -196,6 +221,88 @@ TEST(SweepResultsTest, TestsImplyEachOtherAndSimulationsMeetThePrediction) {
         }
       });
   EXPECT_GT(covering, 20u);
+  EXPECT_GT(undecided, 20u);
+}
+
+// The first busy period by hand: (1, 4) and (2, 6) idle at 3; (2, 4) and
+// (3, 6), of utilisation 1, go 5, 7, 10, 12 and idle first at H = 12;
+// (3, 4) and (3, 6) never idle. And what each reach decides.
+TEST(SweepIntervalsTest, BusyPeriodsAndWhatARunDecides) {
+  auto set_of = [](std::vector<std::pair<int16_t, int16_t>> tasks, int max) {
+    task_set set;
+    set.max_time = static_cast<int16_t>(max);
+    for (auto [c, t] : tasks) set.tasks.push_back({"x", false, t, c});
+    return set;
+  };
+  EXPECT_EQ(busy_period_end(set_of({{1, 4}, {2, 6}}, 100), 100), 3);
+  EXPECT_EQ(busy_period_end(set_of({{2, 4}, {3, 6}}, 100), 12), 12);
+  EXPECT_EQ(busy_period_end(set_of({{2, 4}, {3, 6}}, 100), 11), std::nullopt);
+  EXPECT_EQ(busy_period_end(set_of({{3, 4}, {3, 6}}, 100), 32767),
+            std::nullopt);
+  // MAXTIME 8: past the longest period, short of H = 12 and of the busy
+  // period of the second set.
+  run_reach short_run = reach_of(set_of({{2, 4}, {3, 6}}, 8), false);
+  EXPECT_TRUE(short_run.longest_period);
+  EXPECT_FALSE(short_run.busy_period);
+  EXPECT_TRUE(decides(short_run, decisive_run_of('r')));
+  EXPECT_FALSE(decides(short_run, decisive_run_of('e')));
+  EXPECT_FALSE(decides(short_run, decisive_run_of('l')));
+  EXPECT_TRUE(decides(reach_of(set_of({{1, 4}, {2, 6}}, 5), false),
+                      decisive_run_of('e')));
+  EXPECT_FALSE(decides(reach_of(set_of({{1, 4}, {2, 6}}, 5), false),
+                       decisive_run_of('r')));
+  for (char policy : {'r', 'e', 'l', 'm'})
+    EXPECT_TRUE(decides(reach_of(set_of({{3, 4}, {3, 6}}, 12), true),
+                        decisive_run_of(policy)));
+}
+
+// With --hyperperiod every run covers its hyperperiod and every
+// simulation decides; without it, over the same kind of periods, the
+// runs that saw no fault and fell short of their interval are counted
+// undecided, point by point, and the ratio leaves them out.
+TEST(SweepResultsTest, UndecidedSimulationsWithAndWithoutAHyperperiod) {
+  for (bool with_hyperperiod : {true, false}) {
+    SCOPED_TRACE(with_hyperperiod ? "--hyperperiod 2520" : "no hyperperiod");
+    sweep_plan plan = small_plan(6, 0.5, 1.1, 0.3, 30);
+    plan.shape.periods = {10, 1000};
+    if (with_hyperperiod) plan.shape.hyperperiod = 2520;
+    acceptance_tally tally = empty_tally(plan);
+    std::vector<std::array<uint64_t, TEST_COUNT>> short_runs(3);
+    run_sweep(
+        plan, decide_set, {.threads = 4}, stderr, [&](const set_row& row) {
+          count_row(tally, row);
+          task_set set =
+              generate_set(sweep_set_options(plan, row.utilisation, row.index))
+                  .made.set;
+          run_reach reach = reach_of(set, row.verdict.covers_hyperperiod);
+          EXPECT_EQ(reach.hyperperiod, with_hyperperiod);
+          for (std::size_t k = 0; k < POLICY_COUNT; ++k) {
+            run_result whole = simulate(
+                set, POLICIES[k].letter,
+                {.timeline = false, .jobs = false, .all_events = false});
+            bool clean = whole.failures == 0 && whole.lost == 0;
+            short_runs[row.point][FIRST_SIMULATION + k] +=
+                clean && !decides(reach, decisive_run_of(POLICIES[k].letter));
+          }
+        });
+    uint64_t undecided = 0;
+    for (std::size_t p = 0; p < 3; ++p) {
+      for (std::size_t k = FIRST_SIMULATION; k < FIRST_CRITICAL; ++k)
+        EXPECT_EQ(tally.undecided[p][k], short_runs[p][k]) << TEST_NAMES[k];
+      for (std::size_t k = 0; k < TEST_COUNT; ++k)
+        undecided += tally.undecided[p][k];
+    }
+    std::string csv = acceptance_csv(tally);
+    std::string header = csv.substr(0, csv.find('\n'));
+    EXPECT_EQ(header.substr(header.find(",redrawn")), ",redrawn,undecided");
+    if (with_hyperperiod) {
+      EXPECT_EQ(undecided, 0u);
+    } else {
+      // sim-llf at point 0.5: no set fails, and none covers H.
+      EXPECT_EQ(tally.undecided[0][FIRST_SIMULATION + 2], 30u);
+      EXPECT_NE(csv.find("\n0.5,sim-llf,0,30,,0,"), std::string::npos) << csv;
+    }
+  }
 }
 
 // The stopping runs that the sweep makes end at the first fault that
@@ -375,9 +482,11 @@ TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
   };
   std::string first_row = text.substr(text.find('\n', text.find('\n') + 1) + 1);
   first_row = first_row.substr(0, first_row.find('\n'));
+  // The verdict of ll, the first test, after the seventh comma.
   std::string flipped = first_row;
-  flipped[flipped.size() - 3] =
-      flipped[flipped.size() - 3] == '1' ? '0' : '1';  // muf-critical
+  std::size_t verdict_at = 0;
+  for (int k = 0; k < 7; ++k) verdict_at = flipped.find(',', verdict_at) + 1;
+  flipped[verdict_at] = flipped[verdict_at] == '1' ? '0' : '1';
   std::string seed_field =
       first_row.substr(first_row.find(',', first_row.find(',') + 1) + 1);
   seed_field = seed_field.substr(0, seed_field.find(','));
@@ -502,25 +611,41 @@ TEST(SweepChartTest, OneLineAndMarkerShapePerTestAndTheSameBytesTwice) {
   EXPECT_NE(svg.find(">0.6</text>"), std::string::npos);
   EXPECT_EQ(svg.find(">0.5</text>"), std::string::npos);
 
-  // sim-rm equal to rm-exact everywhere: one curve, both names; with a
-  // point whose runs fell short of the hyperperiod, the simulations say
-  // so, and a curve of simulations alone is dashed.
+  EXPECT_EQ(svg.find("undecided"), std::string::npos);
+  // The axis ends at the last point's mean, not at a whole spacing past it.
+  EXPECT_NE(svg.find("<line x1=\"620.00\""), std::string::npos);
+  EXPECT_EQ(svg.find(">0.82</text>"), std::string::npos);
+
+  // sim-rm equal to rm-exact everywhere: one curve, both names. At a
+  // point where every other simulation left a set undecided, their
+  // curves are dashed, their legend entries say so, each has a band of
+  // its undecided share, and its ratio there is over the decided sets.
   for (std::size_t p = 0; p < 3; ++p)
     tally.accepted[p][FIRST_SIMULATION] = tally.accepted[p][2];
-  tally.sets[1].covering = 9;
-  svg = acceptance_svg(tally, "T");
+  for (std::size_t k = FIRST_SIMULATION + 1; k < TEST_COUNT; ++k) {
+    tally.accepted[1][k] = 4;
+    tally.undecided[1][k] = 5;
+  }
+  svg = acceptance_svg(tally, "T\nsecond line");
   EXPECT_EQ(occurrences(svg, "<polyline"), TEST_COUNT - 1);
-  EXPECT_NE(
-      svg.find(
-          ">rm-exact = sim-rm</text>\n<text x=\"698.00\" y=\"139.50\">(sim-rm up to MAXTIME)</text>"),
-      std::string::npos)
-      << svg;
   EXPECT_NE(svg.find("<title>rm-exact = sim-rm</title>"), std::string::npos);
-  EXPECT_EQ(occurrences(svg, ">(up to MAXTIME)"),
+  EXPECT_NE(svg.find("<title>T, second line</title>"), std::string::npos);
+  EXPECT_NE(svg.find(">second line</text>"), std::string::npos);
+  EXPECT_EQ(occurrences(svg, ">(undecided: band)"),
             POLICY_COUNT - 1 + CRITICAL_COUNT);
-  // Dashed: each curve of simulations alone, in its line and legend entry.
+  EXPECT_EQ(occurrences(svg, "<polygon class=\"undecided\""),
+            POLICY_COUNT - 1 + CRITICAL_COUNT);
+  // Dashed: each curve with undecided sets, in its line and legend entry.
   EXPECT_EQ(occurrences(svg, "stroke-dasharray"),
             2 * (POLICY_COUNT - 1 + CRITICAL_COUNT));
+  // 4 of the 5 decided: the marker at ratio 0.8, 0.8 x 402 px up from 450.
+  EXPECT_NE(svg.find(",128.40 "), std::string::npos);
+
+  // A point where a test decided no set breaks its line in two.
+  tally.undecided[1][TEST_COUNT - 1] = 10;
+  tally.accepted[1][TEST_COUNT - 1] = 0;
+  svg = acceptance_svg(tally, "T");
+  EXPECT_EQ(occurrences(svg, "<polyline"), TEST_COUNT);
 }
 
 TEST(SweepProgressTest, LinesAndTimes) {
