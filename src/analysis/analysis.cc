@@ -1,10 +1,11 @@
 #include "analysis/analysis.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <numeric>
 
 #include "analysis/response_time.h"
-#include "driver/simulate.h"
 #include "policies/load.h"
 #include "policies/rm.h"
 #include "taskset/hyperperiod.h"
@@ -59,21 +60,18 @@ const char* verdict_word(schedulability verdict) {
   return "may not be";
 }
 
-// tickplan -r's verdict, given by a run of the policy itself: its set-up
-// sums the load and judges it, so a run of tick 0 alone is enough. The
-// load and the bound are summed again here only to be shown.
+// tickplan -r's verdict, as its set-up gives it: the load summed in single
+// precision in the order of its priority list, which is the rate-monotonic
+// order, judged against the bound by the policy's own rule.
 void tickplan_verdict(const task_set& set,
                       const std::vector<std::size_t>& order, rm_analysis& rm) {
-  task_set first_tick = set;
-  first_tick.max_time = 0;
-  // The run starts afresh: its messages go where this thread's go now.
-  const sim_options quiet{false, false, false, run().err};
-  rm.verdict = verdict_word(simulate(first_tick, 'r', quiet).verdict);
-  rm.liu_layland_bound = rm_bound(static_cast<int>(set.tasks.size()));
+  float bound = rm_bound(static_cast<int>(set.tasks.size()));
+  rm.liu_layland_bound = bound;
   float total = 0.0f;
   for (std::size_t i : order)
     total = add_load(total, utilisation(as_task(set.tasks[i])));
   rm.load = total;
+  rm.verdict = verdict_word(rm_verdict(total, bound));
 }
 
 // The response times, the exact verdict and the first failure: the first
@@ -133,11 +131,32 @@ rm_analysis analyze_rm(const task_set& set,
 
 // The first deadline within MAXTIME at which the demand of the jobs due by
 // then exceeds the time: EDF misses nothing before it and something there.
+// The demand grows only at deadlines, so only they are visited, in order,
+// from a heap of each task's next deadline.
 std::optional<int16_t> edf_first_failure(const task_set& set) {
+  struct next_deadline {
+    int32_t at;
+    int32_t period;
+    int32_t exec_time;
+  };
+  assert(set.tasks.size() <= static_cast<std::size_t>(MAX_TASKS));
+  std::array<next_deadline, MAX_TASKS> heap{};
+  std::size_t n = 0;
+  for (const task_spec& t : set.tasks)
+    heap[n++] = {t.period, t.period, t.exec_time};
+  auto later = [](const next_deadline& a, const next_deadline& b) {
+    return a.at > b.at;
+  };
+  std::make_heap(heap.begin(), heap.begin() + n, later);
   int64_t demand = 0;
-  for (int d = 1; d <= set.max_time; ++d) {
-    for (const task_spec& t : set.tasks) {
-      if (d % t.period == 0) demand += t.exec_time;
+  while (n > 0 && heap[0].at <= set.max_time) {
+    const int32_t d = heap[0].at;
+    while (heap[0].at == d) {
+      std::pop_heap(heap.begin(), heap.begin() + n, later);
+      next_deadline& due = heap[n - 1];
+      demand += due.exec_time;
+      due.at += due.period;
+      std::push_heap(heap.begin(), heap.begin() + n, later);
     }
     if (demand > d) return static_cast<int16_t>(d);
   }
