@@ -17,7 +17,7 @@ foreach(program IN LISTS tickplan_programs)
     message(AUTHOR_WARNING "${program} has no manual page: add man/${program}.1.in")
   endif()
 endforeach()
-list(APPEND tickplan_man_pages tickplan.5)
+list(APPEND tickplan_man_pages tickplan.5 tickplan-model.5)
 
 # Debian and most distributions keep manual pages gzipped (-n: no name or
 # time stamp inside, so the same page gives the same bytes).
@@ -59,7 +59,7 @@ foreach(program IN LISTS tickplan_programs)
 endforeach()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-        FILES_MATCHING PATTERN "*.tp" PATTERN "*.ipynb")
+        FILES_MATCHING PATTERN "*.tp" PATTERN "*.ipynb" PATTERN "*.toml" PATTERN "*.json")
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The licence goes in as it is and as the copyright file that a Debian

@@ -2,9 +2,9 @@
 # Every convention of the companions, held against each of them: the exit
 # statuses, the program's name before each message, one wording of a bad
 # command line, --help and --version alike, the output options.
-# Usage: conventions_test.sh TICKPLAN ANALYZE TRACE GEN SWEEP VERSION EXAMPLES
+# Usage: conventions_test.sh TICKPLAN ANALYZE TRACE GEN SWEEP VERSION EXAMPLES CONVERT
 set -u
-tickplan=$1 analyze=$2 trace=$3 gen=$4 sweep=$5 version=$6 examples=$7
+tickplan=$1 analyze=$2 trace=$3 gen=$4 sweep=$5 version=$6 examples=$7 convert=$8
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tickplan-conventions.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
@@ -20,24 +20,30 @@ full=""
 if mknod "$scratch/full" c 1 7 2>/dev/null; then full=$scratch/full; fi
 
 declare -A program=([tickplan-analyze]=$analyze [tickplan-trace]=$trace
-                    [tickplan-gen]=$gen [tickplan-sweep]=$sweep)
+                    [tickplan-gen]=$gen [tickplan-sweep]=$sweep [tickplan-convert]=$convert)
 # The smallest command line that does real work, per program.
 declare -A works=([tickplan-analyze]="set.tp" [tickplan-trace]="-r set.tp"
-                  [tickplan-gen]="-n 2 -u 0.5" [tickplan-sweep]="-n 2 --sets 1 --from 0.5 --to 0.5 --out swept")
+                  [tickplan-gen]="-n 2 -u 0.5" [tickplan-sweep]="-n 2 --sets 1 --from 0.5 --to 0.5 --out swept"
+                  [tickplan-convert]="set.tp")
 # A value each refuses, and the start of its refusal after the name.
 declare -A bad_value=([tickplan-analyze]="--format xml set.tp" [tickplan-trace]="-r set.tp --width 5"
-                      [tickplan-gen]="-n 30 -u 0.5" [tickplan-sweep]="-n 2 --sets 0")
+                      [tickplan-gen]="-n 30 -u 0.5" [tickplan-sweep]="-n 2 --sets 0"
+                      [tickplan-convert]="--to yaml set.tp")
 declare -A bad_said=([tickplan-analyze]="--format xml: expected" [tickplan-trace]="--width 5: expected"
-                     [tickplan-gen]="-n 30: expected" [tickplan-sweep]="--sets 0: expected")
+                     [tickplan-gen]="-n 30: expected" [tickplan-sweep]="--sets 0: expected"
+                     [tickplan-convert]="--to yaml: expected")
 # What each requires, when it is left out.
-declare -A lacking=([tickplan-analyze]="" [tickplan-trace]="-r" [tickplan-gen]="-u 0.5" [tickplan-sweep]="merge")
+declare -A lacking=([tickplan-analyze]="" [tickplan-trace]="-r" [tickplan-gen]="-u 0.5" [tickplan-sweep]="merge"
+                    [tickplan-convert]="")
 declare -A lacking_said=([tickplan-analyze]="missing FILE" [tickplan-trace]="a task-set file must follow -r"
-                         [tickplan-gen]="missing -n" [tickplan-sweep]="missing DIR")
+                         [tickplan-gen]="missing -n" [tickplan-sweep]="missing DIR"
+                         [tickplan-convert]="missing FILE")
 # The long options each must offer.
 declare -A options=([tickplan-analyze]="--format --json -o --output --help --version"
                     [tickplan-trace]="--format -o --output --help --version"
                     [tickplan-gen]="-o --output --out --help --version"
-                    [tickplan-sweep]="--out --help --version")
+                    [tickplan-sweep]="--out --help --version"
+                    [tickplan-convert]="--to -o --output --help --version")
 
 run() {  # run NAME ARGS...: sets out, err, code
   local name=$1
@@ -69,7 +75,7 @@ expect_usage_error() {  # NAME SAID ARGS...
   [ "$lines" = 3 ] || fail "$shown: $lines lines on standard error, expected 3"
 }
 
-for name in tickplan-analyze tickplan-trace tickplan-gen tickplan-sweep; do
+for name in tickplan-analyze tickplan-trace tickplan-gen tickplan-sweep tickplan-convert; do
   # --help: the options, the statuses and the page, on standard output.
   run "$name" --help
   [ $code = 0 ] && [ -z "$err" ] || fail "$name --help: status $code, error \"$err\""
@@ -91,7 +97,7 @@ for name in tickplan-analyze tickplan-trace tickplan-gen tickplan-sweep; do
   expect_usage_error "$name" "${bad_said[$name]}" ${bad_value[$name]}
   expect_usage_error "$name" "${lacking_said[$name]}" ${lacking[$name]}
   case $name in
-    tickplan-analyze) expect_usage_error "$name" "unexpected argument 'extra'" set.tp extra ;;
+    tickplan-analyze|tickplan-convert) expect_usage_error "$name" "unexpected argument 'extra'" set.tp extra ;;
     tickplan-trace) expect_usage_error "$name" "unexpected argument 'extra'" -r set.tp extra ;;
     *) expect_usage_error "$name" "unexpected argument 'extra'" ${works[$name]} extra ;;
   esac
@@ -130,7 +136,7 @@ case $err in "tickplan-sweep merge: "*) ;; *) fail "tickplan-sweep merge: says \
 # status 255 and nothing on standard output.
 for file in bad.tp no-such.tp; do
   "$tickplan" -r "$file" >/dev/null 2>expected.err
-  for name in tickplan-analyze tickplan-trace; do
+  for name in tickplan-analyze tickplan-trace tickplan-convert; do
     case $name in tickplan-trace) run "$name" -r "$file" ;; *) run "$name" "$file" ;; esac
     [ $code = 255 ] && [ -z "$out" ] && cmp -s err.txt expected.err ||
       fail "$name on $file: status $code, \"$err\", expected 255 and \"$(cat expected.err)\""
@@ -147,7 +153,7 @@ run tickplan-analyze --format json set.tp
 [ $code = 0 ] && [ "$out" = "$json" ] && [ "${json:0:1}" = "{" ] || fail "tickplan-analyze --json differs from --format json"
 
 # CLI11's own words never reach the user.
-for name in tickplan-analyze tickplan-trace tickplan-gen tickplan-sweep; do
+for name in tickplan-analyze tickplan-trace tickplan-gen tickplan-sweep tickplan-convert; do
   for args in "--bogus" "--help extra" "-o" "--version=3"; do
     "${program[$name]}" $args >/dev/null 2>err.txt
     if grep -qE 'The following argument|is required|Could not convert|not in range|At Most|[Ss]hould be' err.txt; then

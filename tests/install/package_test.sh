@@ -66,11 +66,12 @@ grep -qx tickplan <<<"$programs" || fail "the build made no tickplan"
     echo "share/bash-completion/completions/$program"
   done
   echo share/man/man5/tickplan.5.gz
+  echo share/man/man5/tickplan-model.5.gz
   echo share/doc/tickplan/README.md
   echo share/doc/tickplan/LICENSE
   echo share/doc/tickplan/copyright
   echo share/doc/tickplan/changelog.Debian.gz
-  (cd "$src/examples" && find . \( -name '*.tp' -o -name '*.ipynb' \) -printf 'share/doc/tickplan/examples/%P\n')
+  (cd "$src/examples" && find . \( -name '*.tp' -o -name '*.ipynb' -o -name '*.toml' -o -name '*.json' \) -printf 'share/doc/tickplan/examples/%P\n')
   # The Python package, where the build made its extension.
   if [ -n "$python_dir" ]; then
     (cd "$src/python/tickplan" && find . -maxdepth 1 -type f \( -name '*.py' -o -name '*.pyi' -o -name py.typed \) -printf "$python_dir/tickplan/%P\n")

@@ -5,7 +5,7 @@ set -u
 src=$1
 declare -A level=(
   [numtext]=0 [taskset]=0 [skiplist]=1 [report]=1 [model]=1 [policies]=2 [engine]=2 [driver]=3 [cli]=4
-  [analysis]=5 [gen]=5 [trace]=5 [modelanalysis]=6 [analyze]=7 [sweep]=6
+  [analysis]=5 [gen]=5 [trace]=5 [convert]=5 [modelanalysis]=6 [analyze]=7 [sweep]=6
 )
 bad=0
 for dir in "$src"/*/; do
