@@ -52,6 +52,9 @@ struct model_task {
   release_kind release = release_kind::worst;
   int32_t priority = 0;   ///< 1 is the highest; 0 where none is given
   bool critical = false;  ///< MUF's HIGH criticality
+  /// The longest time a job can be blocked by lower-priority work (for
+  /// the analysis), >= 0.
+  int64_t blocking = 0;
 };
 
 /// A whole model, tasks in file order.

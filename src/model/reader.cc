@@ -156,7 +156,7 @@ const std::vector<const char*> TOP_KEYS = {"name",       "horizon",   "seed",
 const std::vector<const char*> TASK_KEYS = {
     "name",    "period",   "deadline",  "offset",  "jitter",
     "wcet",    "bcet",     "execution", "arrival", "slack",
-    "release", "priority", "critical"};
+    "release", "priority", "critical",  "blocking"};
 constexpr int64_t TIME_MAX = MODEL_TIME_LIMIT - 1;
 const char* const TIME_MAX_WORDS = "2^62 - 1";
 
@@ -215,6 +215,8 @@ model_task read_task(const checker& check, const tree_node& table,
         check.whole(*n, path("priority"), 1, 1'000'000'000));
   if (const tree_node* n = at("critical"))
     t.critical = check.flag(*n, path("critical"));
+  if (const tree_node* n = at("blocking"))
+    t.blocking = check.whole(*n, path("blocking"), 0, TIME_MAX, TIME_MAX_WORDS);
   return t;
 }
 

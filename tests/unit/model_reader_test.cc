@@ -29,7 +29,7 @@ const refusal REFUSALS[] = {
      "1:1: horizn: unknown key; the keys here are name, horizon, seed, on_miss, on_doomed, ties, preemptive, task"},
     {"misspelt task key", model_format::toml,
      "[[task]]\nname = \"a\"\nperiod = 10\nwcet = 2\ndeadine = 4\n",
-     "5:1: task[1].deadine: unknown key; the keys here are name, period, deadline, offset, jitter, wcet, bcet, execution, arrival, slack, release, priority, critical"},
+     "5:1: task[1].deadine: unknown key; the keys here are name, period, deadline, offset, jitter, wcet, bcet, execution, arrival, slack, release, priority, critical, blocking"},
     {"no task", model_format::toml, "name = \"x\"\n",
      "1:1: task: missing: a model needs at least one [[task]]"},
     {"task without name", model_format::toml,
@@ -53,6 +53,9 @@ const refusal REFUSALS[] = {
     {"negative offset", model_format::toml,
      "[[task]]\nname = \"a\"\nperiod = 10\nwcet = 2\noffset = -1\n",
      "5:10: task[1].offset: expected a whole number from 0 to 2^62 - 1, not -1"},
+    {"negative blocking", model_format::toml,
+     "[[task]]\nname = \"a\"\nperiod = 10\nwcet = 2\nblocking = -1\n",
+     "5:12: task[1].blocking: expected a whole number from 0 to 2^62 - 1, not -1"},
     {"negative jitter", model_format::toml,
      "[[task]]\nname = \"a\"\nperiod = 10\nwcet = 2\njitter = -3\n",
      "5:10: task[1].jitter: expected a whole number from 0 to 2^62 - 1, not -3"},
@@ -194,6 +197,7 @@ TEST(ModelReader, GivesEveryDefault) {
   EXPECT_EQ(t.release, release_kind::worst);
   EXPECT_EQ(t.priority, 0);
   EXPECT_FALSE(t.critical);
+  EXPECT_EQ(t.blocking, 0);
 }
 
 TEST(ModelReader, ReadsEveryKeyInTomlAndJsonAlike) {
@@ -218,6 +222,7 @@ slack = 0.25
 release = "random"
 priority = 3
 critical = true
+blocking = 40
 )";
   const char* json_text =
       R"({"name": "Brake controller", "horizon": 360000, "seed": 7,
@@ -225,7 +230,7 @@ critical = true
  "task": [{"name": "wheel speed", "period": 5000, "deadline": 4000, "offset": 3,
    "jitter": 20, "wcet": 700, "bcet": 500, "execution": "uniform",
    "arrival": "sporadic", "slack": 0.25, "release": "random", "priority": 3,
-   "critical": true}]})";
+   "critical": true, "blocking": 40}]})";
   for (auto [text, format] : {std::pair{toml_text, model_format::toml},
                               std::pair{json_text, model_format::json}}) {
     model m = parse_model(text, "m", format);
@@ -248,6 +253,7 @@ critical = true
     EXPECT_EQ(t.execution, execution_kind::uniform);
     EXPECT_EQ(t.arrival, arrival_kind::sporadic);
     EXPECT_EQ(t.slack, 0.25);
+    EXPECT_EQ(t.blocking, 40);
     EXPECT_EQ(t.release, release_kind::random);
     EXPECT_EQ(t.priority, 3);
     EXPECT_TRUE(t.critical);
