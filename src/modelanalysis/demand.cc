@@ -243,12 +243,13 @@ std::optional<demand_failure> walk_up(const std::vector<rt_task>& tasks,
 // from the latest deadline down, jumping to the latest deadline at most
 // h(t) while h(t) < t; below h(t) no deadline can fail. The failing
 // deadline, if any.
-std::optional<int64_t> quick_stretch(const demand_function& h, int64_t lo,
+std::optional<int64_t> quick_stretch(const demand_function& h,
+                                     const load_function& load, int64_t lo,
                                      int64_t hi, int64_t& points) {
   std::optional<int64_t> t = h.deadline_at_most(hi);
   int64_t floor = std::max(lo, h.first_deadline());
   while (t && *t >= lo) {
-    int128 v = h.load(*t);
+    int128 v = load(*t);
     ++points;
     if (v > *t) return *t;
     if (v <= floor) return std::nullopt;
@@ -293,32 +294,41 @@ bool fails_at_zero(const std::vector<rt_task>& tasks, const demand_function& h,
 
 }  // namespace
 
+std::optional<int64_t> quick_search(const demand_function& h,
+                                    const load_function& load, int64_t bound,
+                                    int64_t& points) {
+  const std::vector<int64_t>& starts = h.segment_starts();
+  for (std::size_t s = starts.size(); s-- > 0;) {
+    if (starts[s] > bound) continue;
+    int64_t hi =
+        s + 1 < starts.size() ? std::min(bound, starts[s + 1] - 1) : bound;
+    std::optional<int64_t> failing =
+        quick_stretch(h, load, starts[s], hi, points);
+    if (failing) return failing;
+  }
+  return std::nullopt;
+}
+
 demand_analysis edf_demand(const std::vector<rt_task>& tasks,
                            demand_options options) {
   demand_analysis a;
   demand_function h(tasks, options);
   if (!find_bound(tasks, h, a)) return a;
   if (fails_at_zero(tasks, h, a)) return a;
-  const std::vector<int64_t>& starts = h.segment_starts();
-  for (std::size_t s = starts.size(); s-- > 0;) {
-    if (starts[s] > *a.bound) continue;
-    int64_t hi = s + 1 < starts.size() ? std::min(*a.bound, starts[s + 1] - 1)
-                                       : *a.bound;
-    std::optional<int64_t> failing =
-        quick_stretch(h, starts[s], hi, a.points_checked);
-    if (failing) {
-      a.schedulable = false;
-      a.decided_by = "processor demand";
-      if (options.verdict_only) {
-        demand_failure f;
-        f.t = *failing;
-        f.demand = h.load(*failing);
-        a.failure = f;
-      } else {
-        a.failure = first_failure(tasks, h, *failing);
-      }
-      return a;
+  std::optional<int64_t> failing = quick_search(
+      h, [&h](int64_t t) { return h.load(t); }, *a.bound, a.points_checked);
+  if (failing) {
+    a.schedulable = false;
+    a.decided_by = "processor demand";
+    if (options.verdict_only) {
+      demand_failure f;
+      f.t = *failing;
+      f.demand = h.load(*failing);
+      a.failure = f;
+    } else {
+      a.failure = first_failure(tasks, h, *failing);
     }
+    return a;
   }
   a.schedulable = true;
   a.decided_by = "processor demand";

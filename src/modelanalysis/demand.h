@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,6 +60,17 @@ class demand_function {
   std::vector<std::pair<int64_t, int64_t>> later_blocking_;
   std::vector<int64_t> starts_;
 };
+
+/// h(t) at a deadline t, or its ceiling where h is not whole.
+using load_function = std::function<int128(int64_t)>;
+
+/// QPA over the deadlines in [0, bound] of the function `load`, which
+/// must not decrease between the segment starts of `h`: the failing
+/// deadline (load(t) > t) it meets, if any; `points` counts the values
+/// taken.
+std::optional<int64_t> quick_search(const demand_function& h,
+                                    const load_function& load, int64_t bound,
+                                    int64_t& points);
 
 /// Where the demand passes the time.
 struct demand_failure {

@@ -108,6 +108,7 @@ void respond(const std::vector<rt_task>& tasks,
     a.blocking[i] = blocking_term(tasks, i, n.lower, options.non_preemptive);
     a.responses[i] =
         fp_response_time(tasks, i, n.higher, a.blocking[i], request);
+    if (options.keep_higher) a.higher.push_back(std::move(n.higher));
     if (options.verdict_only && a.responses[i].misses) break;
   }
 }

@@ -30,6 +30,8 @@ struct fp_options {
   /// The verdict alone: each task's search stops at a sure miss, and a
   /// utilisation above 1 ends the analysis at once.
   bool verdict_only = false;
+  /// Keep each task's set of higher-priority tasks in the answer.
+  bool keep_higher = false;
 };
 
 /// The answer for a set.
@@ -48,6 +50,8 @@ struct fp_set_analysis {
   /// level left, file order.
   std::vector<std::size_t> unplaced;
   int64_t opa_tests = 0;  ///< opa: response-time tests made
+  /// Under keep_higher, per task in file order: the tasks that may delay it.
+  std::vector<std::vector<std::size_t>> higher;
 };
 
 // REQUIRES: under fp, every task has a priority, no two equal.

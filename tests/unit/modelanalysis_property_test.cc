@@ -13,6 +13,7 @@
 
 #include "modelanalysis/demand.h"
 #include "modelanalysis/fp_analysis.h"
+#include "modelanalysis/sensitivity.h"
 
 namespace tickplan {
 namespace {
@@ -316,6 +317,86 @@ TEST(ModelAnalysisProperty, NonPreemptiveBoundsTheSchedule) {
     }
   }
   EXPECT_GT(accepted, 100);
+}
+
+}  // namespace
+}  // namespace tickplan
+
+namespace tickplan {
+namespace {
+
+// The set with every WCET times p / q, blocking and jitter held: every
+// time times q, the WCETs times p, so that the test stays in whole ticks.
+std::vector<rt_task> scaled(std::vector<rt_task> tasks, const mpz_class& p,
+                            const mpz_class& q) {
+  for (rt_task& t : tasks) {
+    int64_t qq = q.get_si();
+    t.wcet *= p.get_si();
+    t.period *= qq;
+    t.deadline *= qq;
+    t.jitter *= qq;
+    t.blocking *= qq;
+  }
+  return tasks;
+}
+
+// Each margin is the largest value that passes: one more fails; the
+// scaling factor passes and a hair above it fails; the breakdown
+// utilisation is U times it.
+TEST(ModelAnalysisProperty, SensitivityIsTheEdgeOfTheTest) {
+  std::mt19937_64 gen(1989);
+  const exact_test tests[] = {
+      {false, fp_policy::rm, false, equal_keys::interfere},
+      {false, fp_policy::dm, false, equal_keys::file_order},
+      {false, fp_policy::opa, false, equal_keys::file_order},
+      {false, fp_policy::dm, true, equal_keys::file_order},
+      {true, fp_policy::rm, false, equal_keys::interfere},
+      {true, fp_policy::rm, true, equal_keys::interfere},
+  };
+  int scaled_checked = 0;
+  for (int k = 0; k < 600; ++k) {
+    shape s;
+    s.jitter = k % 3 == 0;
+    s.blocking = k % 4 == 0;
+    s.past_period = k % 5 == 0;
+    s.longest = 20;
+    s.most_tasks = 4;
+    std::vector<rt_task> tasks = generated(gen, s);
+    const exact_test& test = tests[k % 6];
+    if (!passes(tasks, test)) continue;
+    SCOPED_TRACE(describe(tasks) + " test " + std::to_string(k % 6));
+    sensitivity m = sensitivity_of(tasks, test);
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+      std::vector<rt_task> more = tasks;
+      more[i].wcet = m.largest_wcet[i];
+      ASSERT_TRUE(passes(more, test));
+      more[i].wcet += 1;
+      ASSERT_FALSE(passes(more, test));
+      if (!test.edf) {
+        more = tasks;
+        more[i].jitter = m.largest_jitter[i];
+        ASSERT_TRUE(passes(more, test));
+        more[i].jitter += 1;
+        ASSERT_FALSE(passes(more, test));
+      }
+    }
+    if (test.non_preemptive) {
+      ASSERT_FALSE(m.scaling.has_value());
+      continue;
+    }
+    ASSERT_TRUE(m.scaling.has_value()) << m.scaling_note;
+    const mpq_class& f = m.scaling->value();
+    ASSERT_GE(f, 1);
+    if (f.get_den() > 1000 || f.get_num() > 100000) continue;
+    ++scaled_checked;
+    // A bound not reached is said so; every other factor passes.
+    ASSERT_EQ(passes(scaled(tasks, f.get_num(), f.get_den()), test),
+              m.scaling_note.empty());
+    // A hair above: (p * 1000 + 1) / (q * 1000).
+    ASSERT_FALSE(passes(
+        scaled(tasks, f.get_num() * 1000 + 1, f.get_den() * 1000), test));
+  }
+  EXPECT_GT(scaled_checked, 100);
 }
 
 }  // namespace
