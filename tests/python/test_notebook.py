@@ -36,10 +36,17 @@ def test_the_notebook_executes(tmp_path):
     module_dir = str(pathlib.Path(tickplan.__file__).resolve().parents[1])
     path = os.pathsep.join(p for p in (module_dir, os.environ.get("PYTHONPATH")) if p)
     env = dict(os.environ, PYTHONPATH=path, JUPYTER_PLATFORM_DIRS="1", HOME=str(tmp_path))
+    # A copy alone in a folder of its own, as a user who downloads it has it:
+    # it needs no file of the repository.
+    alone = tmp_path / "alone"
+    alone.mkdir()
+    shutil.copy(NOTEBOOK, alone)
     done = subprocess.run(["jupyter-nbconvert", "--to", "notebook", "--execute", "--output-dir", str(tmp_path),
                            "--ExecutePreprocessor.timeout=300", "--ExecutePreprocessor.kernel_name=python3",
-                           str(NOTEBOOK)], capture_output=True, text=True, env=env, cwd=NOTEBOOK.parent)
+                           str(alone / NOTEBOOK.name)], capture_output=True, text=True, env=env, cwd=alone)
     assert done.returncode == 0, done.stderr
     executed = (tmp_path / NOTEBOOK.name).read_text()
     assert "image/svg+xml" in executed and "image/png" in executed
     assert '"output_type": "error"' not in executed
+    # The set it compares the policies on gives each its own schedule.
+    assert "distinct schedules: 4" in executed
