@@ -32,8 +32,9 @@ struct guarded_run {
 };
 
 // The run that is guarded, set before the handlers are and read by any
-// thread that runs out.
+// thread that runs out; outside a guarded run, the process's rule.
 guarded_run guarded;
+guarded_run whole_process;
 std::atomic<const guarded_run*> current{nullptr};
 std::atomic<bool> ending{false};
 
@@ -76,24 +77,41 @@ void gmp_free(void* block, std::size_t) {
   std::free(block);
 }
 
-}  // namespace
-
-memory_guard::memory_guard(const char* program, std::FILE* out,
-                           std::FILE* err) {
-  guarded = {program, out, err};
-  current.store(&guarded);
+// Sends every allocation that fails, and a std::terminate for one, to
+// end_for_memory.
+void arm_handlers() {
   // GMP's objects made before keep working: these functions are malloc,
   // realloc and free, as GMP's own are.
   mp_set_memory_functions(gmp_allocate, gmp_reallocate, gmp_free);
   set_out_of_memory_handler(end_for_memory);
+  route_memory_terminate();
+}
+
+}  // namespace
+
+void arm_memory_rule_for_process(const char* program) {
+  whole_process = {program, nullptr, stderr};
+  current.store(&whole_process);
+  arm_handlers();
+  std::set_new_handler(end_for_memory);
+}
+
+memory_guard::memory_guard(const char* program, std::FILE* out, std::FILE* err)
+    : old_run_(current.load()) {
+  guarded = {program, out, err};
+  current.store(&guarded);
+  arm_handlers();
   old_handler_ = std::set_new_handler(end_for_memory);
 }
 
 memory_guard::~memory_guard() {
   std::set_new_handler(old_handler_);
-  set_out_of_memory_handler(nullptr);
-  mp_set_memory_functions(nullptr, nullptr, nullptr);
-  current.store(nullptr);
+  // Back to the process's rule, when it has one.
+  current.store(static_cast<const guarded_run*>(old_run_));
+  if (old_run_ == nullptr) {
+    set_out_of_memory_handler(nullptr);
+    mp_set_memory_functions(nullptr, nullptr, nullptr);
+  }
 }
 
 int memory_guard::refused() const {

@@ -29,7 +29,17 @@ class memory_guard {
 
  private:
   std::new_handler old_handler_;
+  const void* old_run_;  ///< the process's rule, or null
 };
+
+/// Arms the memory rule for the whole process of `program`, from before
+/// its first object is built (called from a constructor that runs before
+/// every other, since CLI11's header builds its validators in every unit
+/// that includes it): an allocation refused before main's memory_guard, or
+/// after it, writes "PROGRAM: Insufficient memory available" to standard
+/// error and ends the process with MEMORY_STATUS, as does an exception
+/// that cannot be allocated.
+void arm_memory_rule_for_process(const char* program);
 
 /// Runs `body` (returning an exit status) under a memory_guard.
 template <typename Body>

@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
   // error and before it waits for an answer; a second buffer in the stream
   // would only copy every byte once more.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  tickplan::end_process_when_memory_runs_out();
   return tickplan::run_program(argc, argv);
 }

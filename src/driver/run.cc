@@ -1,5 +1,7 @@
 #include "driver/run.h"
 
+#include <unistd.h>
+
 #include <new>
 
 #include "driver/clock.h"
@@ -75,6 +77,25 @@ void print_initializing() {
 }
 
 }  // namespace
+
+namespace {
+
+// The process's end for memory that ran out, with fail()'s bytes.
+[[noreturn]] void end_for_memory() {
+  out_flush();
+  std::FILE* err = run().err != nullptr ? run().err : stderr;
+  std::fputs(OUT_OF_MEMORY, err);
+  std::fflush(err);
+  ::_exit(-1 & 0xFF);
+}
+
+}  // namespace
+
+void end_process_when_memory_runs_out() {
+  set_out_of_memory_handler(end_for_memory);
+  std::set_new_handler(end_for_memory);
+  route_memory_terminate();
+}
 
 void init_run(int argc, char** argv) {
   if (argc < 3 || argv[1][0] != '-') fail("%s", tickplan_usage());

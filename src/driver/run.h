@@ -19,6 +19,13 @@ void init_run(int argc, char** argv);
 /// printed only when the run has an output stream.
 void run_loaded_set(const event_hooks& events, void* event_context);
 
+/// For the process of `tickplan` itself: memory that runs out anywhere
+/// (operator new, the reader, an exception that cannot be allocated) ends
+/// the process at once, as fail() ends a run: what was written so far
+/// flushed, then the memory message on the run's error stream, status -1
+/// (255), with no throw that would need memory of its own.
+void end_process_when_memory_runs_out();
+
 /// Carries out one whole run of `tickplan` on the streams and returns its
 /// exit status.
 int run_program(int argc, char** argv,

@@ -30,6 +30,13 @@ void set_out_of_memory_handler(out_of_memory_handler handler);
 /// when it set one, else as fail() with the memory message.
 [[noreturn]] void fail_out_of_memory();
 
+/// Makes std::terminate, when it comes of memory that ran out (an exception
+/// that could not be allocated, the emergency pool empty; a std::bad_alloc
+/// that nothing caught), call the new handler instead, which in a program
+/// ends the process with the memory message; any other std::terminate is
+/// left to the handler before. Once per process.
+void route_memory_terminate();
+
 /// Flushes the output stream and returns `status`, or -1 after saying so on
 /// the error stream when any output could not be written.
 int finish_output(int status);

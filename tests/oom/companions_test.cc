@@ -24,7 +24,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,18 +84,6 @@ long* shared_count() {
       static_cast<long*>(mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE,
                               MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   return count;
-}
-
-// Whether `err` is the full run's after the sweep's word that a thread
-// could not be started (its memory refused) and the run went on with the
-// others, as it does.
-bool fewer_threads(const std::string& err, const std::string& full_err) {
-  static const std::regex said(
-      "tickplan-sweep: only [0-9]+ of [0-9]+ threads could be started; going on with [0-9]+\n");
-  std::size_t line = err.find('\n');
-  return line != std::string::npos &&
-         std::regex_match(err.substr(0, line + 1), said) &&
-         err.substr(line + 1) == full_err;
 }
 
 class CompanionsOutOfMemory : public ::testing::Test {
@@ -229,7 +216,8 @@ class CompanionsOutOfMemory : public ::testing::Test {
         }
         if (cut.code == full.code && cut.out == full.out &&
             cut.files == full.files &&
-            (cut.err == full.err || fewer_threads(cut.err, full.err)))
+            (cut.err == full.err ||
+             tickplan::testing::fewer_threads(cut.err, full.err)))
           continue;
         ++refused;
         EXPECT_EQ(cut.code, tickplan::MEMORY_STATUS) << cut.err;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <new>
+#include <regex>
 
 namespace tickplan::testing {
 
@@ -22,6 +23,15 @@ void arm(long refuse_at, bool from_then_on) {
 long disarm() {
   plan.armed.store(false);
   return plan.seen.load();
+}
+
+bool fewer_threads(const std::string& err, const std::string& full_err) {
+  static const std::regex said(
+      "tickplan-sweep: only [0-9]+ of [0-9]+ threads could be started; going on with [0-9]+\n");
+  std::size_t line = err.find('\n');
+  return line != std::string::npos &&
+         std::regex_match(err.substr(0, line + 1), said) &&
+         err.substr(line + 1) == full_err;
 }
 
 namespace {

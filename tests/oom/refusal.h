@@ -4,6 +4,7 @@
 #define TICKPLAN_TESTS_OOM_REFUSAL_H_
 
 #include <atomic>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TICKPLAN_OOM_SANITIZED 1
@@ -38,6 +39,11 @@ void arm(long refuse_at, bool from_then_on);
 
 /// Stops counting and refusing; the allocations counted.
 long disarm();
+
+/// Whether `err` is the full run's after the sweep's word that a thread
+/// could not be started (its memory refused) and the run went on with the
+/// others, as it does.
+bool fewer_threads(const std::string& err, const std::string& full_err);
 
 }  // namespace tickplan::testing
 
