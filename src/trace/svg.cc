@@ -315,7 +315,16 @@ void draw_failures(std::string& svg, const run_result& result, const layout& l,
                " will lose its deadline at " + num(m.instance * period);
       }
       svg += "</title>";
-      if (miss) {
+      if (miss && m.count > 1) {
+        // Merged, the mark spans from its first deadline to its last, so
+        // that marks of a lane that misses every tick tile without a gap
+        // whatever the pixel grid does to their edges.
+        double left = l.x(m.tick) - MISS_HALF_WIDTH;
+        double right = l.x(m.last_tick) + MISS_HALF_WIDTH;
+        svg += "<rect x=\"" + px(left) + "\" y=\"" + num(top - 3) +
+               "\" width=\"" + px(right - left) + "\" height=\"" +
+               num(LANE_HEIGHT + 6) + "\" fill=\"" + MISS_COLOUR + "\"/>";
+      } else if (miss) {
         svg += "<path d=\"M" + x + " " + num(top - 3) + "V" +
                num(top + LANE_HEIGHT + 3) + "\" stroke=\"" + MISS_COLOUR +
                "\" stroke-width=\"3\"/>";

@@ -401,5 +401,32 @@ TEST(TraceSvgTest, ALongRunStaysLightAndTruthful) {
   }
 }
 
+// A lane that misses every tick, drawn at a third of a pixel per tick:
+// its merged missed-deadline marks each span from their first deadline
+// to their last and overlap the next, so that no column of the lane is
+// left white between them.
+TEST(TraceSvgTest, MergedMissMarksTileTheirLane) {
+  task_set set{"every tick", 6000, {{"A", true, 1, 1}, {"B", false, 1, 1}}};
+  run_result result = simulate(set, 'e');
+  std::string svg = run_svg(set, result, {0, 6000, 2000});
+  std::map<std::string, std::vector<std::pair<double, double>>> lanes;
+  for (std::size_t at = svg.find("<g class=\"miss merged\"");
+       at != std::string::npos;
+       at = svg.find("<g class=\"miss merged\"", at + 1)) {
+    std::string mark = svg.substr(at, svg.find("</g>", at) - at);
+    std::string rect = mark.substr(mark.find("<rect"));
+    double x = std::stod(attribute(rect, "x"));
+    lanes[attribute(mark, "data-task")].push_back(
+        {x, x + std::stod(attribute(rect, "width"))});
+  }
+  ASSERT_FALSE(lanes.empty());
+  for (const auto& [letter, marks] : lanes) {
+    SCOPED_TRACE(letter);
+    ASSERT_GT(marks.size(), 100u);
+    for (std::size_t k = 1; k < marks.size(); ++k)
+      EXPECT_LT(marks[k].first, marks[k - 1].second) << k;
+  }
+}
+
 }  // namespace
 }  // namespace tickplan
