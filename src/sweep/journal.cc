@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,9 @@ namespace tickplan {
 
 namespace {
 
+constexpr const char* PROGRAM_WORDS = "# tickplan-sweep ";
+constexpr const char* JOURNAL_WORDS = " journal: ";
+constexpr const char* CHECKPOINT = "# rows ";
 constexpr const char* LOCK_NAME = ".tickplan-sweep.lock";
 constexpr const char* JOURNAL_NAME = ".tickplan-sweep.journal";
 constexpr auto FLUSH_EVERY = std::chrono::seconds(2);
@@ -52,7 +56,40 @@ bool is_row_at(const std::string& line, const sweep_plan& plan,
          row_line(*row) == line;
 }
 
+// "# rows N sha256 D".
+std::string checkpoint_line(uint64_t rows, const std::string& digest) {
+  return CHECKPOINT + std::to_string(rows) + " sha256 " + digest;
+}
+
+// Why a journal whose opening line is `line` is not this sweep's: another
+// version's, an earlier one's that named none, or other options'.
+std::string foreign_journal(const std::string& path, const std::string& line) {
+  std::string head = PROGRAM_WORDS;
+  std::size_t words = line.find(JOURNAL_WORDS);
+  std::string shown = line.substr(0, std::min(line.size(), LONGEST_LINE));
+  if (line.compare(0, head.size(), head) != 0 || words == std::string::npos)
+    return path +
+           " was written by an earlier tickplan-sweep, which named no version (" +
+           shown + ")";
+  std::string version = line.substr(head.size(), words - head.size());
+  if (version != TICKPLAN_VERSION) {
+    return path + " was written by tickplan-sweep " +
+           version.substr(0, std::min(version.size(), std::size_t{64})) +
+           ", not by this one (" + TICKPLAN_VERSION + ")";
+  }
+  return path + " comes from a sweep with other options (" +
+         shown.substr(
+             std::min(shown.size(), words + std::strlen(JOURNAL_WORDS))) +
+         ")";
+}
+
 }  // namespace
+
+std::string journal_opening(const sweep_plan& plan) {
+  std::string options = opening_line(plan).substr(std::strlen(PROGRAM_WORDS));
+  return PROGRAM_WORDS + std::string(TICKPLAN_VERSION) + JOURNAL_WORDS +
+         options;
+}
 
 dir_lock::~dir_lock() {
   if (fd_ >= 0) close(fd_);
@@ -107,25 +144,46 @@ bool journal::read(const std::string& dir, const std::string& opening,
   text.resize(end == std::string::npos ? 0 : end + 1);
   std::size_t at = text.find('\n');
   if (at == std::string::npos) return true;
-  if (text.compare(0, at, opening) != 0) {
+  if (text.compare(0, at, opening) != 0 || at != opening.size()) {
     std::fprintf(
         err,
-        "tickplan-sweep: --resume: %s comes from a sweep with other options (%s); run without --resume to start afresh\n",
-        path.c_str(), text.substr(0, std::min(at, LONGEST_LINE)).c_str());
+        "tickplan-sweep: --resume: %s; run without --resume to start afresh\n",
+        foreign_journal(path, text.substr(0, at)).c_str());
     return false;
   }
+  // The rows since the last checkpoint, kept once the next one vouches
+  // for them; those after the last one are made again.
+  line_digest digest;
+  digest.add_line(opening);
+  std::vector<std::string> pending;
+  std::size_t line_number = 1;
   for (std::size_t start = at + 1; start < text.size();) {
     std::size_t next = text.find('\n', start);
     std::string line = text.substr(start, next - start);
-    if (line.size() > LONGEST_LINE || !is_row_at(line, plan, rows.size())) {
+    start = next + 1;
+    ++line_number;
+    if (line.compare(0, std::strlen(CHECKPOINT), CHECKPOINT) == 0) {
+      if (line != checkpoint_line(rows.size() + pending.size(), digest.hex())) {
+        std::fprintf(
+            err,
+            "tickplan-sweep: --resume: %s line %zu: the rows before do not match the journal's checkpoint; the journal was changed after the sweep wrote it; run without --resume to start afresh\n",
+            path.c_str(), line_number);
+        return false;
+      }
+      for (std::string& row : pending) rows.push_back(std::move(row));
+      pending.clear();
+      continue;
+    }
+    if (line.size() > LONGEST_LINE ||
+        !is_row_at(line, plan, rows.size() + pending.size())) {
       std::fprintf(
           err,
           "tickplan-sweep: --resume: %s line %zu: not the next set of this sweep; run without --resume to start afresh\n",
-          path.c_str(), rows.size() + 2);
+          path.c_str(), line_number);
       return false;
     }
-    rows.push_back(std::move(line));
-    start = next + 1;
+    digest.add_line(line);
+    pending.push_back(std::move(line));
   }
   return true;
 }
@@ -151,8 +209,15 @@ bool journal::start(const std::string& dir, const std::string& opening,
     if (fd >= 0) close(fd);
     return false;
   }
+  digest_ = line_digest();
+  digest_.add_line(opening);
+  rows_ = 0;
   std::fprintf(file_, "%s\n", opening.c_str());
-  for (const std::string& row : rows) std::fprintf(file_, "%s\n", row.c_str());
+  for (const std::string& row : rows) {
+    std::fprintf(file_, "%s\n", row.c_str());
+    digest_.add_line(row);
+    ++rows_;
+  }
   if (!flush() || rename(temp.c_str(), path_.c_str()) != 0) {
     std::fprintf(err, "tickplan-sweep: cannot write %s: %s\n", path_.c_str(),
                  std::strerror(errno));
@@ -165,6 +230,8 @@ bool journal::start(const std::string& dir, const std::string& opening,
 void journal::add(const std::string& row) {
   std::fputs(row.c_str(), file_);
   std::fputc('\n', file_);
+  digest_.add_line(row);
+  ++rows_;
   // A journal that cannot be written (a full disk) ends the sweep now
   // rather than after sets whose results could not be kept.
   if (std::chrono::steady_clock::now() - flushed_ >= FLUSH_EVERY && !flush()) {
@@ -175,8 +242,23 @@ void journal::add(const std::string& row) {
 
 bool journal::flush() {
   flushed_ = std::chrono::steady_clock::now();
+  std::fprintf(file_, "%s\n", checkpoint_line(rows_, digest_.hex()).c_str());
   return std::fflush(file_) == 0 && fdatasync(fileno(file_)) == 0 &&
          !std::ferror(file_);
+}
+
+bool journal::copy_rows(std::FILE* out) const {
+  std::ifstream in(path_, std::ios::binary);
+  if (!in && errno == ENOMEM) throw std::bad_alloc();
+  if (!in) return false;
+  std::string line;
+  std::getline(in, line);  // the opening line
+  while (std::getline(in, line)) {
+    if (line.compare(0, std::strlen(CHECKPOINT), CHECKPOINT) == 0) continue;
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fputc('\n', out);
+  }
+  return !in.bad();
 }
 
 void journal::remove() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sweep/digest.h"
 #include "sweep/plan.h"
 
 namespace tickplan {
@@ -29,17 +30,27 @@ class dir_lock {
   int fd_ = -1;
 };
 
-/// DIR/.tickplan-sweep.journal: the sweep's opening line, then the line of
-/// every set done, in order, flushed to disk every few seconds.
+/// The journal's opening line: the program and its version, then the
+/// sweep's options (and shard), so that a journal of another version or
+/// of other options is never resumed.
+std::string journal_opening(const sweep_plan& plan);
+
+/// DIR/.tickplan-sweep.journal: its opening line, then the line of every
+/// set done, in order, and at every flush to disk (every few seconds) a
+/// checkpoint "# rows N sha256 D", D the SHA-256 of every line before it
+/// but the checkpoints, so that a row changed after it was written is
+/// told.
 class journal {
  public:
   journal() = default;
   journal(const journal&) = delete;
   journal& operator=(const journal&) = delete;
   ~journal();
-  /// The row lines of a journal that `opening` began, whole lines only;
-  /// none when there is no journal. False after a message when the
-  /// journal comes from another sweep or does not read.
+  /// The row lines of a journal that `opening` began, up to its last
+  /// checkpoint (the rows after it are made again); none when there is
+  /// no journal. False after a message when the journal comes from
+  /// another version or sweep, a checkpoint does not match the rows
+  /// before it, or a line is not the next row of the sweep.
   static bool read(const std::string& dir, const std::string& opening,
                    const sweep_plan& plan, std::vector<std::string>& rows,
                    std::FILE* err);
@@ -50,8 +61,12 @@ class journal {
   /// Adds a row line; flushes to disk when the last flush is a while ago,
   /// throwing a sweep_fault when that fails.
   void add(const std::string& row);
-  /// Flushes to disk now; false when a write failed.
+  /// Writes a checkpoint and flushes to disk now; false when a write
+  /// failed.
   bool flush();
+  /// The rows, without the opening line and the checkpoints, to `out`;
+  /// false when the journal cannot be read back.
+  bool copy_rows(std::FILE* out) const;
   /// Closes and removes the journal: the sweep's files are in place.
   void remove();
   /// Where it is.
@@ -60,6 +75,8 @@ class journal {
  private:
   std::FILE* file_ = nullptr;
   std::string path_;
+  line_digest digest_;  ///< of the opening line and the rows so far
+  uint64_t rows_ = 0;
   std::chrono::steady_clock::time_point flushed_;
 };
 

@@ -1,6 +1,10 @@
 #include "sweep/output.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -89,6 +93,22 @@ bool commit_outputs(std::vector<output_file>& files, std::FILE* err) {
       "tickplan-sweep: cannot write the results: %s; the files there before are as they were\n",
       error.c_str());
   return false;
+}
+
+bool remove_whole_sweep_files(const std::string& dir, std::FILE* err) {
+  for (const char* name :
+       {"acceptance.csv", "weighted.csv", "acceptance.svg"}) {
+    std::string path = output_path(dir, name);
+    // Whatever is there, a link included, is the program's name to remove.
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+      std::fprintf(
+          err,
+          "tickplan-sweep: cannot remove %s, which a whole sweep left beside this shard's per-set.csv: %s\n",
+          path.c_str(), std::strerror(errno));
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string output_names(const std::vector<output_file>& files) {

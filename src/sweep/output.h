@@ -43,6 +43,13 @@ void remove_killed_outputs(const std::string& dir);
 /// Renames every file into place, or none; false after a message.
 bool commit_outputs(std::vector<output_file>& files, std::FILE* err);
 
+/// Removes from `dir` the files of a whole sweep that a shard does not
+/// write (acceptance.csv, weighted.csv, acceptance.svg), so that none is
+/// left beside a shard's per-set.csv to speak for another sweep; for a
+/// sweep that holds the directory's lock, once its own files are in
+/// place. False after a message naming the file that stays.
+bool remove_whole_sweep_files(const std::string& dir, std::FILE* err);
+
 /// The names of the files, as the closing summary lists them.
 std::string output_names(const std::vector<output_file>& files);
 

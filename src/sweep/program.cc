@@ -108,28 +108,6 @@ std::string runs_text(const simulation_runs& runs) {
          std::to_string(runs.undecided) + " undecided";
 }
 
-// Writes per-set.csv from the journal's rows into `file`; false when the
-// journal cannot be read back.
-bool copy_rows(const std::string& journal_path, std::FILE* file,
-               const std::string& opening, const std::string& closing_text) {
-  std::FILE* in = std::fopen(journal_path.c_str(), "rb");
-  if (in == nullptr && errno == ENOMEM) throw std::bad_alloc();
-  if (in == nullptr) return false;
-  std::fprintf(file, "%s\n%s\n", opening.c_str(), column_line().c_str());
-  // The journal's first line is the opening line; the rest are the rows.
-  int c;
-  while ((c = std::getc(in)) != EOF && c != '\n') {
-  }
-  char buffer[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    std::fwrite(buffer, 1, got, file);
-  bool read = !std::ferror(in);
-  std::fclose(in);
-  std::fprintf(file, "%s\n", closing_text.c_str());
-  return read;
-}
-
 // Runs the plan and writes its files into `dir`: per-set.csv always, the
 // acceptance files only for the whole sweep, all renamed into place
 // together at the end. While it runs only the journal grows, so that a
@@ -145,9 +123,10 @@ int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume,
   remove_killed_outputs(dir);
   std::string opening = opening_line(plan);
   std::vector<std::string> kept;
-  if (resume && !journal::read(dir, opening, plan, kept, err)) return 2;
+  if (resume && !journal::read(dir, journal_opening(plan), plan, kept, err))
+    return 2;
   journal log;
-  if (!log.start(dir, opening, kept, err)) return 1;
+  if (!log.start(dir, journal_opening(plan), kept, err)) return 1;
 
   acceptance_tally tally = empty_tally(plan);
   line_digest digest;
@@ -200,8 +179,11 @@ int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume,
   }
   std::vector<output_file> files;
   if (!open_output(dir, "per-set.csv", LOCKED_TEMP_NAME, files, err)) return 1;
-  if (!copy_rows(log.path(), files[0].stream(), opening,
-                 closing_line(writer.count, digest.hex()))) {
+  std::FILE* rows = files[0].stream();
+  std::fprintf(rows, "%s\n%s\n", opening.c_str(), column_line().c_str());
+  bool copied = log.copy_rows(rows);
+  std::fprintf(rows, "%s\n", closing_line(writer.count, digest.hex()).c_str());
+  if (!copied) {
     std::fprintf(err, "tickplan-sweep: cannot read back %s: %s\n",
                  log.path().c_str(), std::strerror(errno));
     return 1;
@@ -210,6 +192,7 @@ int sweep_into(const sweep_plan& plan, const sweep_control& asked, bool resume,
       !add_acceptance(dir, plan, tally, LOCKED_TEMP_NAME, files, err))
     return 1;
   if (!commit_outputs(files, err)) return 1;
+  if (plan.shard.count > 1 && !remove_whole_sweep_files(dir, err)) return 1;
   log.remove();
   bar.summary(writer.count, runs_text(count_simulation_runs(tally)),
               output_names(files));

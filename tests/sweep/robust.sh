@@ -133,6 +133,43 @@ status=$?
 [ "$status" = 2 ] || fail "a journal from other options: status $status"
 grep -q "comes from a sweep with other options" other.err || fail "a journal from other options: $(cat other.err)"
 
+# A journal whose rows were changed after the sweep wrote them is refused
+# (a verdict flipped in a row before its checkpoint), and so is one that
+# another version wrote; each message says to start afresh, and a run
+# without --resume then gives the reference's bytes.
+edit_journal() {
+  python3 - "$1/.tickplan-sweep.journal" "$2" <<'PY'
+import sys
+path, what = sys.argv[1], sys.argv[2]
+lines = open(path).read().split("\n")
+if what == "version":
+    lines[0] = lines[0].replace("tickplan-sweep ", "tickplan-sweep 0.0.1-", 1)
+else:
+    k = next(i for i, l in enumerate(lines) if i > 0 and l and not l.startswith("#"))
+    row = lines[k].split(",")
+    row[7] = "0" if row[7] == "1" else "1"  # the verdict of ll
+    lines[k] = ",".join(row)
+open(path, "w").write("\n".join(lines))
+PY
+}
+for what in verdict version; do
+  stopped_by INT "edited-$what" "${options[@]}"
+  grep -q '^[0-9]' "edited-$what/.tickplan-sweep.journal" || fail "$what: the stopped sweep kept no row"
+  edit_journal "edited-$what" "$what" || fail "$what: the journal could not be edited"
+  "$sweep" "${options[@]}" --resume --out "edited-$what" 2>"edited-$what.err"
+  status=$?
+  [ "$status" = 2 ] || fail "a journal with its $what changed: status $status"
+  if [ "$what" = verdict ]; then
+    expected="the rows before do not match the journal's checkpoint; the journal was changed after the sweep wrote it; run without --resume to start afresh"
+  else
+    expected="was written by tickplan-sweep 0.0.1-[^ ]*, not by this one ([^)]*); run without --resume to start afresh"
+  fi
+  grep -q "^tickplan-sweep: --resume: .*$expected\$" "edited-$what.err" || fail "a journal with its $what changed: $(cat "edited-$what.err")"
+  [ -e "edited-$what/per-set.csv" ] && fail "a refused journal's sweep wrote per-set.csv"
+  "$sweep" "${options[@]}" --out "edited-$what" 2>/dev/null || fail "$what: a sweep afresh after a refused journal failed"
+  same_as_reference "edited-$what" "started afresh after a journal with its $what changed"
+done
+
 # Two sweeps into one folder: the second is refused at once, naming the
 # first; the first writes its files whole. The first one's lock stays
 # behind it and blocks nobody. The first is held stopped while the second

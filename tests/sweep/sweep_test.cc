@@ -550,6 +550,37 @@ TEST_F(SweepProgramTest, MergeRefusesShardsThatAreMissingTwiceCutOrForeign) {
   EXPECT_EQ(testing::read_file(s1 + "/per-set.csv"), text);
 }
 
+// A shard into the folder of a whole sweep leaves no acceptance file of
+// that sweep beside its per-set.csv; a whole sweep there again writes
+// all four.
+TEST_F(SweepProgramTest, AShardReplacesAWholeSweepsFilesAsOneSet) {
+  std::vector<std::string> whole = base_options("1");
+  whole.insert(whole.end(), {"--out", at("d")});
+  ASSERT_EQ(run(whole), 0) << err_;
+  const char* acceptance_files[] = {"acceptance.csv", "weighted.csv",
+                                    "acceptance.svg"};
+  for (const char* name : acceptance_files)
+    ASSERT_TRUE(std::filesystem::exists(at(std::string("d/") + name)));
+  std::vector<std::string> shard = base_options("9");
+  shard.insert(shard.end(), {"--shard", "0/2", "--out", at("d")});
+  ASSERT_EQ(run(shard), 0) << err_;
+  for (const char* name : acceptance_files)
+    EXPECT_FALSE(std::filesystem::exists(at(std::string("d/") + name))) << name;
+  std::string rows = testing::read_file(at("d/per-set.csv"));
+  EXPECT_NE(rows.find("--seed 9"), std::string::npos);
+  EXPECT_NE(rows.find("--shard 0/2"), std::string::npos);
+  ASSERT_EQ(run(whole), 0) << err_;
+  for (const char* name : acceptance_files)
+    EXPECT_TRUE(std::filesystem::exists(at(std::string("d/") + name)));
+  // A failing shard run leaves the whole sweep's files as they were.
+  std::vector<std::string> refused = base_options("9");
+  refused.insert(refused.end(),
+                 {"--shard", "0/2", "--to", "9", "--out", at("d")});
+  EXPECT_EQ(run(refused), 2);
+  for (const char* name : acceptance_files)
+    EXPECT_TRUE(std::filesystem::exists(at(std::string("d/") + name)));
+}
+
 TEST_F(SweepProgramTest, BadOptionsNameThemselvesWithStatusTwo) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
       {{"--from", "0.1"}, "-n"},
