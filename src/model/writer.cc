@@ -161,6 +161,7 @@ std::vector<entry> task_entries(const model_task& t) {
     e.push_back(text("release", word_of(t.release)));
   if (t.priority != 0) e.push_back(whole("priority", t.priority));
   if (t.critical) e.push_back(flag("critical", true));
+  if (t.blocking != 0) e.push_back(whole("blocking", t.blocking));
   return e;
 }
 

@@ -37,6 +37,7 @@ void expect_same(const model& a, const model& b) {
     EXPECT_EQ(x.release, y.release);
     EXPECT_EQ(x.priority, y.priority);
     EXPECT_EQ(x.critical, y.critical);
+    EXPECT_EQ(x.blocking, y.blocking);
   }
 }
 
@@ -89,6 +90,7 @@ TEST(ModelWriter, EscapesNamesAndKeepsEveryKey) {
   t.release = release_kind::random;
   t.priority = 4;
   t.critical = true;
+  t.blocking = 6;
   m.tasks.push_back(t);
   for (model_format f : {model_format::toml, model_format::json})
     expect_same(m, parse_model(write_model(m, f), "back", f));
