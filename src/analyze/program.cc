@@ -11,6 +11,10 @@
 #include "cli/named_file.h"
 #include "cli/numbers.h"
 #include "cli/standard_output.h"
+#include "model/reader.h"
+#include "modelanalysis/model_json.h"
+#include "modelanalysis/model_text.h"
+#include "modelanalysis/model_verdicts.h"
 #include "taskset/fail.h"
 #include "taskset/loader.h"
 
@@ -34,22 +38,46 @@ int write_report(const std::string& report, const std::string& output,
   return failure(PROGRAM, "cannot write " + output + ": " + error, err);
 }
 
+// The report of a model file, or the reader's refusal on `err` with its
+// status in `status`.
+bool model_report(const std::string& file, const std::string& format,
+                  bool non_preemptive, std::string& report, std::FILE* err,
+                  int& status) {
+  model m;
+  try {
+    m = read_model_file(file);
+  } catch (const model_error& e) {
+    std::fprintf(err, "%s: %s\n", PROGRAM, e.what());
+    status = READER_STATUS;
+    return false;
+  }
+  model_analysis a = analyze_model(m, non_preemptive);
+  report = format == "json" ? model_json(m, a) : model_text(m, a);
+  return true;
+}
+
 // The whole run of tickplan-analyze; its exit status.
 int analyze_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
   CLI::App app{
-      "Decides exactly whether a tickplan task set is schedulable under\neach policy and predicts its first Deadline Failure.",
+      "Decides exactly whether a tickplan task set or model is schedulable\nunder each policy, with response times, the first failures and the\nmargins.",
       PROGRAM};
   set_up_command_line(app, reads_task_sets::yes, "");
   std::string file;
   std::string format = "text";
   std::string output;
-  app.add_option("FILE", file, "the task-set file, as tickplan reads it")
+  bool non_preemptive = false;
+  app.add_option(
+         "FILE", file,
+         "the task-set file, as tickplan reads it, or a model file (.toml, .json)")
       ->required();
   app.add_option("--format", format, "text (the default) or json")
       ->type_name("FORMAT")
       ->check(one_of({"text", "json"}));
   app.add_flag_callback(
       "--json", [&format] { format = "json"; }, "the same as --format json");
+  app.add_flag(
+      "--non-preemptive", non_preemptive,
+      "a model file: analyse rm, dm, fp, opa and edf without preemption");
   add_name_option(
       app, "-o,--output", output, "a file name, or - for standard output",
       "write the report to FILE instead of standard output (- is standard output)")
@@ -58,6 +86,15 @@ int analyze_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
   if (status >= 0) return status;
 
   std::string report;
+  if (is_model_path(file)) {
+    int refused = 0;
+    if (!model_report(file, format, non_preemptive, report, err, refused))
+      return refused;
+    return write_report(report, output, out, err);
+  }
+  if (non_preemptive)
+    return usage_error(app, "--non-preemptive applies to model files only",
+                       err);
   try {
     task_set set = read_task_set(file.c_str(), err);
     set_analysis analysis = analyze(set);

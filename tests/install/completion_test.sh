@@ -56,7 +56,7 @@ check 'tickplan-trace -m a.tp -o n' 'notes.txt'
 check 'tickplan-trace -m a.tp --to 9 -' '--format|--from|--help|--output|--to|--version|--width|-o'
 
 check 'tickplan-analyze ' 'a.tp|b c.tp|sets'
-check 'tickplan-analyze a.tp --' '--format|--help|--json|--output|--version'
+check 'tickplan-analyze a.tp --' '--format|--help|--json|--non-preemptive|--output|--version'
 check 'tickplan-analyze a.tp --format ' 'json|text'
 
 check 'tickplan-gen --u' '--uniform'
