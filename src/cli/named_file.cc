@@ -332,8 +332,11 @@ bool check_output_dir(const std::string& dir, std::string& error) {
   if (!S_ISDIR(st.st_mode)) return refuse(error, ENOTDIR);
   // Only making a file tells: permissions, a read-only mount, ACLs and
   // root's privileges all play a part.
-  std::string probe = temp_pattern(
-      dir.empty() || dir.back() == '/' ? dir : dir + "/", TEMP_NAME);
+  std::string folder = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+  // The folder a program writes into loses what a killed writer left,
+  // whichever temporary names the program's own files take.
+  remove_dead_temp_files(folder);
+  std::string probe = temp_pattern(folder, TEMP_NAME);
   int slot = -1;
   int fd = make_temp_file(probe.data(), slot);
   if (fd < 0) return refuse(error, errno);

@@ -90,7 +90,8 @@ bool write_named_file(const std::string& path, const std::string& bytes,
 bool commit_together(std::vector<output_file>& files, std::string& error);
 
 /// Whether the program can make files in `dir` (an existing directory):
-/// false with `error` set to the reason.
+/// false with `error` set to the reason. Removes the temporary files of
+/// dead writers there first.
 bool check_output_dir(const std::string& dir, std::string& error);
 
 }  // namespace tickplan

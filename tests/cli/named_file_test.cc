@@ -440,6 +440,11 @@ TEST_F(NamedFile, FilesCommittedTogetherAllAppearOrNone) {
 
 TEST_F(NamedFile, OutputDirectoryIsCheckedByMakingAFile) {
   std::string error;
+  // A dead writer's temporary file goes, as before any write there.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ::waitpid(gone, nullptr, 0);
+  write_plain(dir_ / (".tickplan-" + std::to_string(gone) + "-Qq11Ww"), "");
   EXPECT_TRUE(tickplan::check_output_dir(dir_.string(), error)) << error;
   EXPECT_EQ(temporaries(dir_), 0);
   write_plain(dir_ / "plain", "");
