@@ -154,9 +154,11 @@ std::vector<std::string> title_lines(const std::string& title) {
 }
 
 // The ticks of the axis: the whole spacings from its low end to its high
-// end, which may lie between two.
+// end, which may lie between two; a tick within a hundredth of a spacing
+// past the end (under a pixel) counts, so that an axis ending at a last
+// mean of 1.199998 still shows 1.2.
 int tick_count(const axis& a) {
-  return static_cast<int>(std::floor((a.high - a.low) / a.step + 1e-6));
+  return static_cast<int>(std::floor((a.high - a.low) / a.step + 0.01));
 }
 
 std::string frame_and_axes(const axis& a, const std::string& title) {

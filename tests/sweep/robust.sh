@@ -263,6 +263,9 @@ if script -qec "$sweep ${small[*]} --out tty" /dev/null >tty.out 2>&1; then
   grep -q $'\r\[#*-*\] 10/10 sets' tty.out || fail "no progress bar on a terminal"
   grep -Eq $'10 sets in [0-9]+:[0-9]{2} \\([0-9]+ sets/s\\); simulations: [0-9]+ runs covered their interval with no miss, [0-9]+ missed, [0-9]+ undecided; wrote tty/per-set.csv, tty/acceptance.csv, tty/weighted.csv, tty/acceptance.svg\x1b\\[K\r?$' tty.out ||
     fail "no summary line on a terminal: $(cat -v tty.out)"
+  # Five simulation runs a set (four policies and MUF's critical set).
+  runs=$(($(grep -Eo "simulations: [0-9]+ runs covered their interval with no miss, [0-9]+ missed, [0-9]+ undecided" tty.out | grep -Eo "[0-9]+" | paste -sd+)))
+  [ "$runs" = 50 ] || fail "the summary counts $runs simulation runs of 10 sets, not 50"
 fi
 
 ((failures == 0)) && echo "all robustness checks passed"
