@@ -42,6 +42,7 @@ struct runner {
   int64_t active = -1;            ///< the job it runs, or -1
   bool in_ring = false;           ///< filed among the group's waiting tasks
   int64_t ring_job = -1;          ///< the job the ring entry stands for
+  int64_t ring_instance = 0;      ///< its instance, to tell a reused place
   std::deque<int64_t> queue;      ///< arrived jobs not ended, oldest first
   std::deque<int64_t> unchecked;  ///< arrived jobs whose deadline is to come
   int64_t next_arrival = NEVER;
@@ -213,6 +214,7 @@ class engine {
       if (s == state::ready) {
         ring_insert(r);
         r.ring_job = r.active;
+        if (r.active >= 0) r.ring_instance = job(r.active).instance;
       }
       return;
     }
@@ -221,6 +223,7 @@ class engine {
       r.base = r.deadline - r.remaining;
       ring_insert(r);
       r.ring_job = r.active;
+      r.ring_instance = job(r.active).instance;
     }
   }
 
@@ -260,7 +263,9 @@ class engine {
       f.worst_lateness = std::max(f.worst_lateness, j.lateness());
     }
     f.preemptions += j.preemptions;
-    if (!opt_.jobs) free_.push_back(id);
+    // Freed once the step is over: the holder of the tick before may be
+    // this job, and is read after.
+    if (!opt_.jobs) ending_.push_back(id);
   }
 
   // ---- the events of a tick
@@ -428,13 +433,15 @@ class engine {
       if (job(id).release == now) {
         released_.push_back({r.index, id});
       } else {
-        releases_.push({job(id).release, id});
+        releases_.push({job(id).release, id, r.index, job(id).instance});
       }
     }
-    while (!releases_.empty() && releases_.top().first == now) {
-      int64_t id = releases_.top().second;
+    while (!releases_.empty() && std::get<0>(releases_.top()) == now) {
+      auto [at, id, task, instance] = releases_.top();
       releases_.pop();
-      if (job(id).end != job_end::aborted)
+      // A job aborted before its release may have left its place to another.
+      if (job(id).task == task && job(id).instance == instance &&
+          job(id).end != job_end::aborted)
         released_.push_back({job(id).task, id});
     }
     std::sort(released_.begin(), released_.end());
@@ -481,6 +488,12 @@ class engine {
       runner& r = tasks_[index];
       r.laxity = r.base - now;
       int64_t id = r.ring_job;
+      // A job reported before whose place was freed is not reported again.
+      if (id < 0 || job(id).task != index ||
+          job(id).instance != r.ring_instance) {
+        r.st = state::done;
+        continue;
+      }
       engine_job& j = job(id);
       j.dropped_at = now;
       ++result_.doomed;
@@ -687,13 +700,15 @@ class engine {
     }
     dispatch(now);
     note_holder(now);
+    free_.insert(free_.end(), ending_.begin(), ending_.end());
+    ending_.clear();
   }
 
   // The next tick at which something can change.
   int64_t next_stop(int64_t now) const {
     int64_t next = m_.horizon + 1;
     if (!arrivals_.empty()) next = std::min(next, arrivals_.top().first);
-    if (!releases_.empty()) next = std::min(next, releases_.top().first);
+    if (!releases_.empty()) next = std::min(next, std::get<0>(releases_.top()));
     if (!deadlines_.empty()) next = std::min(next, deadlines_.top().first);
     if (holds_ < NEVER) next = std::min(next, std::max(holds_, now) + 1);
     if (current_ != IDLE)
@@ -732,12 +747,16 @@ class engine {
   std::vector<runner> tasks_;
   std::vector<engine_job> jobs_;
   std::vector<int64_t> free_;
+  std::vector<int64_t> ending_;
   std::vector<std::set<std::tuple<int64_t, int32_t, int32_t>>> rings_;
   int64_t least_[3] = {NEVER, NEVER, NEVER};
   min_heap arrivals_;
   min_heap deadlines_;
-  std::priority_queue<std::pair<int64_t, int64_t>,
-                      std::vector<std::pair<int64_t, int64_t>>, std::greater<>>
+  /// Releases to come after jitter: (tick, job, its task and instance).
+  std::priority_queue<
+      std::tuple<int64_t, int64_t, int32_t, int64_t>,
+      std::vector<std::tuple<int64_t, int64_t, int32_t, int64_t>>,
+      std::greater<>>
       releases_;
   std::vector<std::pair<int32_t, int64_t>> released_;
   std::vector<std::pair<int32_t, int32_t>> lost_;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <new>
 #include <sstream>
 
 #include "model/feasibility.h"
@@ -342,6 +343,9 @@ model parse_model(std::string_view text, const std::string& file,
 
 model read_model_file(const std::string& path) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
+  // fopen() takes memory for its buffer: memory that ran out is not a
+  // file that cannot be opened.
+  if (in == nullptr && errno == ENOMEM) throw std::bad_alloc();
   if (in == nullptr) {
     throw model_error(
         path, 0, 0, "",

@@ -6,8 +6,11 @@
 
 #include "cli/command_line.h"
 #include "cli/numbers.h"
+#include "model/model.h"
+#include "model/reader.h"
 #include "policies/policy_table.h"
 #include "trace/columns.h"
+#include "trace/model_outputs.h"
 
 namespace tickplan {
 
@@ -69,16 +72,29 @@ bool is_letter_word(const std::string& word) {
 parsed_command_line parse_command_line(int argc, const char* const* argv) {
   trace_options options;
   CLI::App app{
-      "Runs a task set through tickplan's simulation and draws the run as an SVG Gantt chart, or writes its jobs as CSV or JSON.",
+      "Runs a task set through tickplan's simulation, or a model through the model engine (a file first, then --policy NAME), and draws the run as an SVG Gantt chart, writes its jobs as CSV or JSON, or reports it per task as text.",
       "tickplan-trace"};
   app.formatter(std::make_shared<trace_formatter>());
-  set_up_command_line(app, reads_task_sets::yes,
-                      policies_footer() + "\nCSV columns: " + csv_header());
-  app.add_option("--format", options.format, "svg (the default), csv or json")
-      ->check(one_of({"svg", "csv", "json"}));
-  add_whole_option(app, "--from", options.from, 0, 32766,
+  set_up_command_line(
+      app, reads_task_sets::yes,
+      policies_footer() + "\nCSV columns: " + csv_header() +
+          "\nA model run: tickplan-trace FILE --policy rm|dm|fp|edf|llf|muf [--non-preemptive] [--format svg|csv|json|text] [OPTIONS]; CSV columns: " +
+          model_csv_header());
+  app.add_option(
+         "--format", options.format,
+         "svg (the default), csv, json or text (a table per task and the verdict)")
+      ->check(one_of({"svg", "csv", "json", "text"}));
+  app.add_option("--policy", options.policy_name,
+                 "the policy of a model run: rm, dm, fp, edf, llf or muf")
+      ->type_name("NAME")
+      ->check(one_of({"rm", "dm", "fp", "edf", "llf", "muf"}));
+  app.add_flag("--non-preemptive", options.non_preemptive,
+               "a started job runs to its end (fp, rm, dm, edf)");
+  uint64_t from = 0;
+  uint64_t to = 0;
+  add_whole_option(app, "--from", from, 0, MODEL_TIME_LIMIT - 1,
                    "first tick drawn (svg)");
-  add_whole_option(app, "--to", options.to, 0, 32766,
+  add_whole_option(app, "--to", to, 0, MODEL_TIME_LIMIT - 1,
                    "last tick drawn, inclusive (svg)");
   add_whole_option(app, "--width", options.width, 100, 100000,
                    "pixels of timeline at most (svg, default 1600)");
@@ -90,8 +106,12 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
 
   std::vector<std::string> words(argv + 1, argv + argc);
   std::size_t first_option = 0;
-  if (!words.empty() && !is_option(words[0]))
-    return refuse(app, letter_first());
+  // A file first is a model run, whose policy --policy names.
+  const bool file_first = !words.empty() && !is_option(words[0]);
+  if (file_first) {
+    options.file = words[0];
+    first_option = 1;
+  }
   // The policy letter counts as in tickplan: the character after the dash,
   // in either case; a word starting with two dashes is an option.
   if (!words.empty() && is_letter_word(words[0])) {
@@ -127,11 +147,30 @@ parsed_command_line parse_command_line(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& e) {
     return refuse(app, parse_error_message(app, e));
   }
+  if (app.count("--from") > 0) options.from = static_cast<int64_t>(from);
+  if (app.count("--to") > 0) options.to = static_cast<int64_t>(to);
   std::vector<std::string> extras = app.remaining();
+  if (file_first && options.policy_name.empty()) {
+    if (is_model_path(options.file))
+      return refuse(
+          app,
+          "a model file needs --policy NAME (rm, dm, fp, edf, llf or muf)");
+    return refuse(app, letter_first());
+  }
   if (options.policy == 0 && !extras.empty() && is_letter_word(extras[0]))
     return refuse(app, letter_first() + ", before the options");
   if (!extras.empty()) return refuse(app, extra_word_message(extras));
-  if (options.policy == 0) return refuse(app, letter_first());
+  if (options.policy == 0 && options.policy_name.empty())
+    return refuse(app, letter_first());
+  if (options.policy != 0 && !options.policy_name.empty())
+    return refuse(app, "--policy " + options.policy_name +
+                           ": the policy letter -" + options.policy +
+                           " names the policy already");
+  if (options.non_preemptive &&
+      (options.policy_name == "llf" || options.policy_name == "muf" ||
+       options.policy == 'l' || options.policy == 'm'))
+    return refuse(
+        app, "--non-preemptive: only fp, rm, dm and edf run non-preemptively");
   if (options.file.empty())
     return refuse(
         app, std::string("a task-set file must follow -") + options.policy);

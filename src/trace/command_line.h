@@ -3,6 +3,7 @@
 #ifndef TICKPLAN_TRACE_COMMAND_LINE_H_
 #define TICKPLAN_TRACE_COMMAND_LINE_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,12 +11,14 @@ namespace tickplan {
 
 /// What the command line asks for.
 struct trace_options {
-  char policy = 0;             ///< e, l, m or r
-  std::string file;            ///< the task-set file
-  std::string format = "svg";  ///< svg, csv or json
-  std::optional<int> from;     ///< first tick drawn
-  std::optional<int> to;       ///< last tick drawn
-  int width = 1600;            ///< pixels of timeline at most
+  char policy = 0;          ///< e, l, m or r; 0 with --policy
+  std::string policy_name;  ///< --policy: rm, dm, fp, edf, llf or muf
+  bool non_preemptive = false;
+  std::string file;             ///< the task-set file or model file
+  std::string format = "svg";   ///< svg, csv, json or text
+  std::optional<int64_t> from;  ///< first tick drawn
+  std::optional<int64_t> to;    ///< last tick drawn
+  int width = 1600;             ///< pixels of timeline at most
   std::string output;  ///< a file to write, or empty (or -) for standard output
 };
 

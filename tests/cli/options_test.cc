@@ -123,6 +123,6 @@ INSTANTIATE_TEST_SUITE_P(
             "tickplan-trace",
             trace_entry,
             {"-r", EXAMPLE, "--from", "-1"},
-            "tickplan-trace: --from -1: expected a whole number from 0 to 32766"}));
+            "tickplan-trace: --from -1: expected a whole number from 0 to 4611686018427387903"}));
 
 }  // namespace

@@ -30,6 +30,7 @@
 
 #include "analyze/program.h"
 #include "cli/memory.h"
+#include "convert/program.h"
 #include "gen/program.h"
 #include "refusal.h"
 #include "sweep/program.h"
@@ -260,6 +261,28 @@ TEST_F(CompanionsOutOfMemory, Trace) {
                         "-o", "@/run.json"}});
   check_every_refusal(
       {"tickplan-trace", trace_main, {"-e", EXAMPLES + "/missing.tp"}});
+}
+
+// The model form: the reader of model files and the engine.
+TEST_F(CompanionsOutOfMemory, TraceModel) {
+  check_every_refusal({"tickplan-trace",
+                       trace_main,
+                       {EXAMPLES + "/models/brake_controller.toml", "--policy",
+                        "dm", "--format", "text"}});
+  check_every_refusal({"tickplan-trace",
+                       trace_main,
+                       {EXAMPLES + "/models/on_miss.toml", "--policy", "rm",
+                        "--format", "json", "-o", "@/run.json"}});
+}
+
+TEST_F(CompanionsOutOfMemory, Convert) {
+  check_every_refusal({"tickplan-convert",
+                       tickplan::convert_program,
+                       {EXAMPLES + "/example.tp"}});
+  check_every_refusal(
+      {"tickplan-convert",
+       tickplan::convert_program,
+       {EXAMPLES + "/models/constrained_deadline.json", "-o", "@/m.toml"}});
 }
 
 TEST_F(CompanionsOutOfMemory, Analyze) {
