@@ -280,6 +280,9 @@ class engine {
     if (laxity_) {
       r.laxity = (r.deadline - now) - r.remaining + LAXITY_BONUS;
       r.base = r.laxity - 1 + now;
+    } else {
+      ready_.push({policy_ == engine_policy::edf ? r.deadline : r.order,
+                   r.index, j.instance});
     }
     set_state(r, state::ready);
   }
@@ -612,19 +615,17 @@ class engine {
       return current_;
     }
     int32_t best = IDLE;
-    for (const runner& r : tasks_) {
-      if (r.active < 0 || r.st == state::blocked) continue;
-      if (best == IDLE || better(r, tasks_[best])) best = r.index;
+    while (!ready_.empty()) {
+      auto [key, index, instance] = ready_.top();
+      const runner& r = tasks_[index];
+      if (r.active >= 0 && r.st != state::blocked &&
+          job(r.active).instance == instance) {
+        best = index;
+        break;
+      }
+      ready_.pop();
     }
     return keep_on_tie(best);
-  }
-
-  bool better(const runner& a, const runner& b) const {
-    if (policy_ == engine_policy::edf) {
-      return a.deadline != b.deadline ? a.deadline < b.deadline
-                                      : a.index < b.index;
-    }
-    return a.order < b.order;
   }
 
   // Gives the processor to the choice, counting a switch when that is
@@ -751,6 +752,13 @@ class engine {
   std::vector<std::set<std::tuple<int64_t, int32_t, int32_t>>> rings_;
   int64_t least_[3] = {NEVER, NEVER, NEVER};
   min_heap arrivals_;
+  /// Under rm, dm, fp and edf: the ready jobs by (key, file order, instance),
+  /// the key the order of the priorities or the absolute deadline; the
+  /// entries of jobs that have ended are passed over when met.
+  std::priority_queue<std::tuple<int64_t, int32_t, int64_t>,
+                      std::vector<std::tuple<int64_t, int32_t, int64_t>>,
+                      std::greater<>>
+      ready_;
   min_heap deadlines_;
   /// Releases to come after jitter: (tick, job, its task and instance).
   std::priority_queue<
