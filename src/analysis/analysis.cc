@@ -5,6 +5,7 @@
 #include <cassert>
 #include <numeric>
 
+#include "analysis/load_sum.h"
 #include "analysis/response_time.h"
 #include "policies/load.h"
 #include "policies/rm.h"
@@ -85,10 +86,10 @@ void rm_exact(const task_set& set, const std::vector<std::size_t>& order,
   rm.search_stopped.assign(n, false);
   std::vector<bool> misses(n, false);
   std::vector<const task_spec*> higher;
-  fraction before;  // the utilisation of the tasks in `higher`
+  load_sum before;  // the utilisation of the tasks in `higher`
   for (std::size_t i : order) {
     const task_spec& t = set.tasks[i];
-    if (before < fraction(1)) {
+    if (before.compare_with_one() < 0) {
       response_time r = solve_response_time(t, higher);
       rm.response_times[i] = r.value;
       rm.iterations[i] = std::move(r.iterations);
@@ -96,7 +97,7 @@ void rm_exact(const task_set& set, const std::vector<std::size_t>& order,
     }
     misses[i] = !rm.response_times[i] || *rm.response_times[i] > t.period;
     higher.push_back(&t);
-    before += fraction(t.exec_time, t.period);
+    before.add(t.exec_time, t.period);
   }
   rm.schedulable =
       std::none_of(misses.begin(), misses.end(), [](bool m) { return m; });
@@ -114,16 +115,15 @@ void rm_exact(const task_set& set, const std::vector<std::size_t>& order,
   rm.first_failure = point;
 }
 
-rm_analysis analyze_rm(const task_set& set,
-                       const std::vector<fraction>& utilisations) {
+rm_analysis analyze_rm(const task_set& set) {
   rm_analysis rm{};
   std::vector<std::size_t> order = rate_monotonic_order(set);
   for (std::size_t i : order) rm.order += task_letter(i);
   tickplan_verdict(set, order, rm);
-  rm.hyperbolic_product = fraction(1);
-  for (const fraction& u : utilisations)
-    rm.hyperbolic_product *= u + fraction(1);
-  rm.hyperbolic = rm.hyperbolic_product <= fraction(2);
+  growth_product product;
+  for (const task_spec& t : set.tasks) product.multiply(t.exec_time, t.period);
+  rm.hyperbolic_product = product.value();
+  rm.hyperbolic = product.compare_with_two() <= 0;
   rm.harmonic = harmonic(set, order);
   rm_exact(set, order, rm);
   return rm;
@@ -166,12 +166,12 @@ std::optional<int16_t> edf_first_failure(const task_set& set) {
 // tickplan -m's critical set: HIGH tasks in rate-monotonic order, each
 // utilisation rounded to single precision and summed so, taken while the
 // sum stays at most 1 and no HIGH task before has failed.
-muf_analysis analyze_muf(const task_set& set,
-                         const std::vector<fraction>& utilisations) {
+muf_analysis analyze_muf(const task_set& set) {
   muf_analysis muf{};
   float high = 0.0f;
   bool accepting = true;
-  fraction exact_high;
+  load_sum critical;
+  load_sum exact_high;
   bool exact_accepting = true;
   for (std::size_t i : rate_monotonic_order(set)) {
     const task_spec& t = set.tasks[i];
@@ -179,16 +179,17 @@ muf_analysis analyze_muf(const task_set& set,
     high = add_load(high, static_cast<float>(utilisation(as_task(t))));
     if (high <= 1.0f && accepting) {
       muf.critical_set += task_letter(i);
-      muf.critical_utilisation += utilisations[i];
+      critical.add(t.exec_time, t.period);
     } else {
       accepting = false;
       muf.rejected += task_letter(i);
     }
-    exact_high += utilisations[i];
-    exact_accepting = exact_accepting && exact_high <= fraction(1);
+    exact_high.add(t.exec_time, t.period);
+    exact_accepting = exact_accepting && exact_high.compare_with_one() <= 0;
     if (exact_accepting) muf.exact_critical_set += task_letter(i);
   }
-  muf.critical_fits = muf.critical_utilisation <= fraction(1);
+  muf.critical_utilisation = critical.value();
+  muf.critical_fits = critical.compare_with_one() <= 0;
   return muf;
 }
 
@@ -213,18 +214,21 @@ void analyze_further(const task_set& set, const std::vector<std::size_t>& order,
 
 set_analysis analyze(const task_set& set, analysis_depth depth) {
   set_analysis a{};
+  load_sum total;
+  a.task_utilisations.reserve(set.tasks.size());
   for (const task_spec& t : set.tasks) {
     a.task_utilisations.emplace_back(t.exec_time, t.period);
-    a.utilisation += a.task_utilisations.back();
+    total.add(t.exec_time, t.period);
   }
+  a.utilisation = total.value();
   a.hyperperiod = set_hyperperiod(set);
   a.covers_hyperperiod =
       a.hyperperiod && int64_t{set.max_time} >= *a.hyperperiod;
-  a.rm = analyze_rm(set, a.task_utilisations);
-  a.edf.schedulable = a.utilisation <= fraction(1);
+  a.rm = analyze_rm(set);
+  a.edf.schedulable = total.compare_with_one() <= 0;
   if (!a.edf.schedulable) a.edf.first_failure = edf_first_failure(set);
   a.llf_schedulable = a.edf.schedulable;
-  a.muf = analyze_muf(set, a.task_utilisations);
+  a.muf = analyze_muf(set);
   if (depth == analysis_depth::full)
     analyze_further(set, rate_monotonic_order(set), a);
   return a;

@@ -6,11 +6,16 @@
 
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tickplan {
 
-/// A reduced fraction with arbitrary-precision numerator and denominator.
+/// A reduced fraction of any size. While its numerator and denominator fit
+/// 64 bits it holds them as machine integers, and every operation on two
+/// such values is done in them, its overflow checked; a result that leaves
+/// them, and everything done with it after, goes through GMP. Either way
+/// the value is exact.
 class fraction {
  public:
   /// Zero.
@@ -21,6 +26,12 @@ class fraction {
   fraction(int64_t numerator, int64_t denominator);
   /// The exact value, reduced.
   explicit fraction(const mpq_class& value);
+
+  fraction(const fraction& other);
+  fraction(fraction&& other) noexcept = default;
+  fraction& operator=(const fraction& other);
+  fraction& operator=(fraction&& other) noexcept = default;
+  ~fraction() = default;
 
   fraction& operator+=(const fraction& other);
   fraction& operator-=(const fraction& other);
@@ -33,12 +44,19 @@ class fraction {
   friend std::strong_ordering operator<=>(const fraction& a, const fraction& b);
 
   /// The exact value, for arithmetic that this class does not offer.
-  const mpq_class& value() const { return value_; }
+  mpq_class value() const;
   /// The largest whole number at most this value times `times`.
   int64_t floor_times(int64_t times) const;
 
  private:
-  mpq_class value_;
+  /// Takes the value into GMP's form.
+  void make_big();
+
+  /// The value while `big_` is empty: reduced, the denominator above 0.
+  int64_t num_ = 0;
+  int64_t den_ = 1;
+  /// The value once it left the machine integers.
+  std::unique_ptr<mpq_class> big_;
 };
 
 /// "p/q" in lowest terms, always with the slash: one is "1/1".

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <compare>
 #include <utility>
 #include <vector>
 
+#include "analysis/load_sum.h"
 #include "analysis/response_time.h"
 
 namespace tickplan {
@@ -274,6 +276,105 @@ TEST(Fraction, TextAndPercent) {
   EXPECT_EQ(percent_text(fraction(-1, 3000)), "0.0");
   EXPECT_LT(fraction(1, 3), fraction(34, 100));
   EXPECT_EQ(fraction(2, 4), fraction(1, 2));
+}
+
+// GMP's exact value of n / d.
+mpq_class exact(int64_t n, int64_t d) {
+  mpq_class q(mpz_class(static_cast<long>(n)), mpz_class(static_cast<long>(d)));
+  q.canonicalize();
+  return q;
+}
+
+// Fractions in machine integers and past them agree with GMP's on every
+// operation, at and across the edge of 64 bits, either operand first.
+TEST(Fraction, MachineIntegersAgreeWithGmpAcrossTheEdge) {
+  const std::vector<std::pair<int64_t, int64_t>> values = {
+      {0, 1},
+      {1, 1},
+      {-7, 3},
+      {3, 32767},
+      {INT64_MAX, 1},
+      {-INT64_MAX, 1},
+      {INT64_MIN, 1},
+      {1, INT64_MAX},
+      {INT64_MAX, INT64_MAX - 1},
+      {INT64_MAX / 3, 2},
+      {-(INT64_MAX / 2), 3},
+      {4294967311, 4294967291},
+      {-1, INT64_MIN},
+  };
+  for (auto [an, ad] : values) {
+    for (auto [bn, bd] : values) {
+      fraction a(an, ad);
+      fraction b(bn, bd);
+      mpq_class x = exact(an, ad);
+      mpq_class y = exact(bn, bd);
+      SCOPED_TRACE(to_string(a) + " and " + to_string(b));
+      EXPECT_EQ(cmp((a + b).value(), x + y), 0);
+      EXPECT_EQ(cmp((a - b).value(), x - y), 0);
+      EXPECT_EQ(cmp((a * b).value(), x * y), 0);
+      EXPECT_EQ(a < b, x < y);
+      EXPECT_EQ(a == b, x == y);
+      // The same value reached through GMP compares equal.
+      EXPECT_EQ(a + b, fraction(mpq_class(x + y)));
+      mpq_class sum = x + y;
+      EXPECT_EQ(to_string(a + b),
+                sum.get_num().get_str() + "/" + sum.get_den().get_str());
+    }
+    fraction a(an, ad);
+    for (int64_t times : {int64_t{1}, int64_t{-3}, int64_t{1000}}) {
+      mpz_class whole =
+          exact(an, ad).get_num() * mpz_class(static_cast<long>(times));
+      mpz_class q;
+      mpz_fdiv_q(q.get_mpz_t(), whole.get_mpz_t(),
+                 exact(an, ad).get_den_mpz_t());
+      if (q.fits_slong_p()) {
+        EXPECT_EQ(a.floor_times(times), q.get_si());
+      }
+    }
+  }
+}
+
+// Sums of utilisations and products of (U + 1) kept over common multiples
+// agree with GMP's reduced sums, within 128 bits and past them (24 co-prime
+// periods near 32767), and against 1 and 2 at the exact edge.
+TEST(LoadSum, ExactSumsAndProductsWithinAndPastMachineIntegers) {
+  const std::vector<std::vector<std::pair<int64_t, int64_t>>> sets = {
+      {{1, 2}, {1, 3}, {1, 6}},
+      {{1, 2}, {1, 3}, {1, 7}},
+      {{2, 4}, {0, 5}, {3, 6}},
+      {{1, 1}},
+      {{0, 1}},
+      {{32749, 32749}, {1, 32719}},
+      {{1, 32749},  {2, 32719},  {3, 32717},  {4, 32713},  {5, 32707},
+       {6, 32693},  {7, 32687},  {8, 32653},  {9, 32647},  {10, 32633},
+       {11, 32621}, {12, 32611}, {13, 32609}, {14, 32603}, {15, 32587},
+       {16, 32579}, {17, 32573}, {18, 32569}, {19, 32563}, {20, 32561},
+       {21, 32537}, {22, 32533}, {23, 32531}, {24, 32507}},
+  };
+  for (const auto& terms : sets) {
+    load_sum sum;
+    growth_product product;
+    mpq_class exact_sum = 0;
+    mpq_class exact_product = 1;
+    for (auto [c, t] : terms) {
+      sum.add(c, t);
+      product.multiply(c, t);
+      exact_sum += exact(c, t);
+      exact_product *= exact(c, t) + 1;
+      EXPECT_EQ(cmp(sum.value().value(), exact_sum), 0);
+      EXPECT_EQ(sum.compare_with_one() < 0, exact_sum < 1);
+      EXPECT_EQ(sum.compare_with_one() == 0, exact_sum == 1);
+      EXPECT_EQ(cmp(product.value().value(), exact_product), 0);
+      EXPECT_EQ(product.compare_with_two() <= 0, exact_product <= 2);
+      EXPECT_EQ(product.compare_with_two() == 0, exact_product == 2);
+    }
+  }
+  growth_product doubled;  // exactly 2, then just past it
+  doubled.multiply(1, 1);
+  EXPECT_EQ(doubled.compare_with_two(), std::strong_ordering::equal);
+  doubled.multiply(1, 32767);
+  EXPECT_EQ(doubled.compare_with_two(), std::strong_ordering::greater);
 }
 
 // MUF: single precision turns away the tenth of ten tenths, which fits
