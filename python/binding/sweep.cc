@@ -183,6 +183,13 @@ void bind_sweep(py::module_& m) {
       },
       "The built-in tests' names, in the order of the columns.");
   m.def(
+      "sweep_simulation_tests",
+      [] {
+        return std::vector<std::string>(TEST_NAMES.begin() + FIRST_SIMULATION,
+                                        TEST_NAMES.end());
+      },
+      "The names of the built-in tests that are simulations, which may leave a set undecided.");
+  m.def(
       "sweep_set_seed",
       [](uint64_t seed, double point, uint64_t index) {
         return sweep_set_seed(seed, point_key(rounded_point(point)), index);

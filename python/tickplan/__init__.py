@@ -659,9 +659,10 @@ def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
     "OPTION: ...". Returns the rows of per-set.csv, one per set in
     order of point and index: a pandas DataFrame when pandas is installed,
     else a list of dicts. A simulation's verdict is True or False when it
-    decided, None when its run missed no deadline but fell short of its
-    policy's feasibility interval (the README's "When a simulation
-    decides").
+    decided, None (pandas' <NA>, in a column of its nullable "boolean"
+    type, whose mean() is the ratio over the decided sets) when its run
+    missed no deadline but fell short of its policy's feasibility interval
+    (the README's "When a simulation decides").
 
     tests: the built-in tests by name (the default: all of them) and
     Python callables f(task_set) -> bool, each a column named after the
@@ -721,7 +722,12 @@ def sweep(n: int, points: Sequence[float], sets: int, seed: int = 1,
         import pandas
     except ImportError:
         return [dict(zip(values, row)) for row in zip(*values.values())]
-    return pandas.DataFrame({c: _frame_column(c, v, numpy) for c, v in values.items()})
+    # A simulation's column is pandas' nullable boolean whatever the rows
+    # hold, so that an undecided set is <NA>, mean() is the ratio over
+    # the decided sets, and the column's type never depends on the sweep.
+    simulations = set(_core.sweep_simulation_tests())
+    return pandas.DataFrame({c: pandas.array(v, dtype="boolean") if c in simulations else _frame_column(c, v, numpy)
+                             for c, v in values.items()})
 
 
 def _checked_test(test: Callable[[TaskSet], bool]) -> Callable[[TaskSet], bool]:

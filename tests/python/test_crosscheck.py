@@ -104,7 +104,8 @@ def cli_rows(tmp_path, *options):
 
 
 def assert_rows_equal(got, expected):
-    got = got.astype(object).to_dict("records") if hasattr(got, "to_dict") else got
+    if hasattr(got, "to_dict"):  # pandas' <NA> of an undecided simulation is the rows' None
+        got = got.astype(object).where(got.notna(), None).to_dict("records")
     assert len(got) == len(expected)
     for mine, theirs in zip(got, expected):
         assert list(mine) == list(theirs)

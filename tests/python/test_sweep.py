@@ -48,11 +48,21 @@ def test_the_frame_has_the_types_pandas_gives_the_rows(monkeypatch):
         m.setitem(__import__("sys").modules, "pandas", None)
         dicts = [tickplan.sweep(4, [0.3, 0.9], 50, seed=5, threads=2)]
         dicts += [tickplan.sweep(3, [0.5], 1, seed=s, tests=["ll", lambda ts: True]) for s in range(1, 9)]
+    # The simulations' columns are nullable booleans, whether or not a set
+    # is undecided; the rest is what pandas infers from the rows.
+    simulations = ["sim-rm", "sim-edf", "sim-llf", "sim-muf", "muf-critical"]
     for frame, rows in zip(frames, dicts):
         assert isinstance(rows, list)
         inferred = pandas.DataFrame(rows)
+        inferred = inferred.astype({c: "boolean" for c in simulations if c in inferred})
         assert frame.dtypes.to_dict() == inferred.dtypes.to_dict()
         assert frame.equals(inferred)
+    assert all(str(frames[0][c].dtype) == "boolean" for c in simulations)
+    # Undecided sets are <NA> (None in the rows), left out of the mean.
+    column = frames[0]["sim-muf"]
+    assert column.isna().any() and column.notna().any()
+    assert [r["sim-muf"] is None for r in dicts[0]] == list(column.isna())
+    assert column.mean() == column.sum() / column.notna().sum()
     empty = tickplan.sweep(4, [], 10)
     assert len(empty) == 0 and list(empty.columns) == list(frames[0].columns)
 
