@@ -65,6 +65,7 @@ void bind_runs(py::module_& m);
 void bind_analysis(py::module_& m);
 void bind_generator(py::module_& m);
 void bind_sweep(py::module_& m);
+void bind_models(py::module_& m);
 
 }  // namespace tickplan::python
 

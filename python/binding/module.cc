@@ -93,4 +93,5 @@ PYBIND11_MODULE(_core, m) {
   bind_analysis(m);
   bind_generator(m);
   bind_sweep(m);
+  bind_models(m);
 }

@@ -39,6 +39,10 @@ __all__ = [
     "POLICIES",
     "Event",
     "Job",
+    "Model",
+    "ModelError",
+    "ModelRun",
+    "ModelTask",
     "Run",
     "Task",
     "TaskSet",
@@ -246,6 +250,15 @@ class TaskSet:
         interpreter's lock.
         """
         return _fractions_in(_json.loads(_core.analysis_json(self._core)))
+
+    def to_model(self) -> "Model":
+        """The set as a model, with the keys that make the model engine run it as tickplan does.
+
+        on_miss "abort" and on_doomed "core", as tickplan-convert writes
+        them: under rm, edf, llf and muf its run has the jobs, ticks and
+        context switches of simulate().
+        """
+        return Model._of(_core.model_of_set(self._core))
 
     def __reduce__(self):
         # Pickled, copied and sent to another process by its text, which the
@@ -742,6 +755,228 @@ def _checked_test(test: Callable[[TaskSet], bool]) -> Callable[[TaskSet], bool]:
         return result
 
     return checked
+
+
+ModelError = _core.ModelError
+ModelError.__doc__ = (
+    "A model that the model reader refuses: str(error) names the place (file, "
+    "line and column where there is a file) and the key. A subclass of ValueError."
+)
+
+_MODEL_POLICIES = ("rm", "dm", "fp", "edf", "llf", "muf")
+
+
+@_dataclasses.dataclass(frozen=True)
+class ModelTask:
+    """One task of a model, with the keys of a model file's [[task]] table.
+
+    name, period and wcet are required; deadline defaults to the period,
+    bcet to the wcet, offset and jitter to 0; execution is "wcet",
+    "uniform" or "bcet"; arrival "periodic" or "sporadic" (with slack,
+    default 0.5); release "worst" or "random" (with jitter); priority
+    (1 the highest) for policy "fp"; critical for MUF. man 5 tickplan-model
+    gives every key.
+    """
+
+    name: str
+    period: int
+    wcet: int
+    deadline: int | None = None
+    offset: int = 0
+    jitter: int = 0
+    bcet: int | None = None
+    execution: str = "wcet"
+    arrival: str = "periodic"
+    slack: float | None = None
+    release: str | None = None
+    priority: int | None = None
+    critical: bool = False
+
+    def _keys(self) -> dict:
+        keys = {"name": self.name, "period": self.period, "wcet": self.wcet}
+        for key in ("deadline", "bcet", "slack", "release", "priority"):
+            if getattr(self, key) is not None:
+                keys[key] = getattr(self, key)
+        if self.offset != 0:
+            keys["offset"] = self.offset
+        if self.jitter != 0:
+            keys["jitter"] = self.jitter
+        if self.execution != "wcet":
+            keys["execution"] = self.execution
+        if self.arrival != "periodic":
+            keys["arrival"] = self.arrival
+        if self.critical is not False:
+            keys["critical"] = self.critical
+        return keys
+
+
+class Model:
+    """A model checked by the model reader (man 5 tickplan-model).
+
+    Model(name, tasks=[ModelTask(...), ...], horizon=None, seed=0,
+    on_miss="continue", on_doomed="run", ties="core", preemptive=True)
+    builds one in code, with the keys of a model file as arguments;
+    Model.read(path) reads a TOML or JSON file; TaskSet.to_model() gives a
+    task set's. A model the reader refuses raises ModelError.
+    """
+
+    __slots__ = ("_json", "_keys")
+
+    def __init__(self, name: str, tasks: Iterable[ModelTask] = (), horizon: int | None = None,
+                 seed: int = 0, on_miss: str = "continue", on_doomed: str = "run",
+                 ties: str = "core", preemptive: bool = True):
+        keys: dict = {"name": name}
+        if horizon is not None:
+            keys["horizon"] = horizon
+        keys.update(seed=seed, on_miss=on_miss, on_doomed=on_doomed, ties=ties, preemptive=preemptive)
+        if isinstance(tasks, (str, bytes)) or not isinstance(tasks, _abc.Iterable):
+            raise TypeError(f"tasks: expected a sequence of tickplan.ModelTask, not {type(tasks).__name__}")
+        rows = []
+        for i, t in enumerate(tasks):
+            if not isinstance(t, ModelTask):
+                raise TypeError(f"tasks[{i}]: expected a tickplan.ModelTask, not {type(t).__name__}")
+            rows.append(t._keys())
+        keys["task"] = rows
+        try:
+            text = _json.dumps(keys)
+        except (TypeError, ValueError) as error:
+            raise TypeError(f"a key of the model: {error}") from None
+        self._init(_core.model_parse(text, "model", "json"))
+
+    def _init(self, json_text: str) -> None:
+        self._json = json_text
+        self._keys = _json.loads(json_text)
+
+    @classmethod
+    def _of(cls, json_text: str) -> "Model":
+        m = cls.__new__(cls)
+        m._init(json_text)
+        return m
+
+    @staticmethod
+    def read(path: str | _os.PathLike) -> "Model":
+        """Reads the model file at path: JSON for a name ending in .json, TOML otherwise."""
+        return Model._of(_core.model_read(_os.fspath(path)))
+
+    @property
+    def name(self) -> str:
+        """The set's name."""
+        return self._keys["name"]
+
+    @property
+    def horizon(self) -> int:
+        """The last tick a run simulates (the feasibility interval's end when the file gives none)."""
+        return self._keys["horizon"]
+
+    @property
+    def tasks(self) -> tuple[ModelTask, ...]:
+        """The tasks in file order, every key filled in."""
+        out = []
+        for t in self._keys["task"]:
+            out.append(ModelTask(
+                t["name"], t["period"], t["wcet"], t.get("deadline", t["period"]), t.get("offset", 0),
+                t.get("jitter", 0), t.get("bcet", t["wcet"]), t.get("execution", "wcet"),
+                t.get("arrival", "periodic"), t.get("slack", 0.5 if t.get("arrival") == "sporadic" else None),
+                t.get("release"), t.get("priority"), t.get("critical", False)))
+        return tuple(out)
+
+    def text(self, format: str = "toml") -> str:
+        """The model as a model file: "toml" (the default) or "json", as tickplan-convert writes it."""
+        if format not in ("toml", "json"):
+            raise ValueError(f"format: expected 'toml' or 'json', not {format!r}")
+        return self._json if format == "json" else _core.model_toml(self._json)
+
+    def simulate(self, policy: str, non_preemptive: bool = False) -> "ModelRun":
+        """Runs the model on the model engine under policy ("rm", "dm", "fp", "edf", "llf" or "muf").
+
+        non_preemptive: a started job runs to its end (fp, rm, dm, edf).
+        The run does not hold the interpreter's lock.
+        """
+        if policy not in _MODEL_POLICIES:
+            raise ValueError(f"policy: expected one of {', '.join(_MODEL_POLICIES)}, not {policy!r}")
+        if not isinstance(non_preemptive, bool):
+            raise TypeError(f"non_preemptive: expected a bool, not {type(non_preemptive).__name__}")
+        if non_preemptive and policy in ("llf", "muf"):
+            raise ValueError(f"non_preemptive: only fp, rm, dm and edf run non-preemptively, not {policy}")
+        if policy == "fp" and any(t.get("priority") is None for t in self._keys["task"]):
+            raise ValueError("policy: fp needs a priority for every task")
+        return ModelRun(self, policy, non_preemptive)
+
+    def __eq__(self, other: object) -> bool:
+        return isinstance(other, Model) and self._json == other._json
+
+    def __hash__(self) -> int:
+        return hash(self._json)
+
+    def __repr__(self) -> str:
+        return f"tickplan.Model({self.name!r}, {len(self._keys['task'])} tasks, horizon={self.horizon})"
+
+
+class ModelRun:
+    """A model's run on the model engine: its jobs, events, figures and picture.
+
+    jobs and events are lists of dicts with the JSON keys of tickplan-trace
+    (each job's arrival, release, deadline, relative_deadline, start,
+    finish, response, lateness, executed, preemptions, outcome, lost_at);
+    jobs_frame() gives the CSV columns as a pandas DataFrame; svg() the
+    Gantt chart; report() the text report.
+    """
+
+    __slots__ = ("model", "policy", "non_preemptive", "_doc")
+
+    def __init__(self, model: Model, policy: str, non_preemptive: bool):
+        self.model = model
+        self.policy = policy
+        self.non_preemptive = non_preemptive
+        self._doc = _json.loads(self._document("json"))
+
+    def _document(self, format: str, start: int = 0, end: int = -1, width: int = 1600) -> str:
+        return _core.model_run(self.model._json, self.policy, self.non_preemptive, format, start, end, width)
+
+    @property
+    def jobs(self) -> list:
+        """Every job, in the order of the run, as a dict."""
+        return self._doc["jobs"]
+
+    @property
+    def events(self) -> list:
+        """The missed deadlines and the jobs dropped as doomed, in order, as dicts."""
+        return self._doc["events"]
+
+    @property
+    def context_switches(self) -> int:
+        """The context switches of the run."""
+        return self._doc["context_switches"]
+
+    @property
+    def misses(self) -> int:
+        """How many deadlines passed with work left."""
+        return self._doc["misses"]
+
+    @property
+    def feasibility(self) -> dict:
+        """The feasibility interval: end (a tick or None), rule, and sample (True for one sample, not a proof)."""
+        return self._doc["feasibility"]
+
+    def report(self) -> str:
+        """The text of tickplan-trace --format text: a table per task and the verdict."""
+        return self._document("text")
+
+    def svg(self, start: int = 0, end: int | None = None, width: int = 1600) -> str:
+        """The Gantt chart of ticks start to end (both included), at most width pixels wide."""
+        return self._document("svg", _whole(start, "start"), -1 if end is None else _whole(end, "end"),
+                              _whole(width, "width"))
+
+    def _repr_svg_(self) -> str:
+        return self.svg()
+
+    def jobs_frame(self):
+        """The jobs as a pandas DataFrame with tickplan-trace's CSV columns."""
+        import io
+
+        import pandas
+
+        return pandas.read_csv(io.StringIO(self._document("csv")), keep_default_na=True)
 
 
 # The annotations' names, which are not the module's API.
