@@ -117,6 +117,77 @@ async function check(name, body, tab) {
 // The folder that the browser saves downloads into.
 const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
 
+// Chromium's word on each download: the browser's download events, in
+// the order the downloads began, each with the name the page gave it and
+// its state; `changed` wakes whoever waits for the next word.
+const downloadLog = { list: [], byGuid: new Map(), changed: new (require('events'))(), extraClicks: 0 };
+
+async function watchDownloads(browser) {
+  const session = await browser.target().createCDPSession();
+  // 'default' keeps Chromium's own handling of a page's downloads (the
+  // profile's folder, and the downloads that it blocks) and adds its
+  // events.
+  await session.send('Browser.setDownloadBehavior', { behavior: 'default', eventsEnabled: true });
+  session.on('Browser.downloadWillBegin', (e) => {
+    const entry = { name: e.suggestedFilename, state: 'inProgress' };
+    downloadLog.list.push(entry);
+    downloadLog.byGuid.set(e.guid, entry);
+    downloadLog.changed.emit('change');
+  });
+  session.on('Browser.downloadProgress', (e) => {
+    const entry = downloadLog.byGuid.get(e.guid);
+    if (!entry) return;
+    entry.state = e.state;
+    downloadLog.changed.emit('change');
+  });
+}
+
+// Resolves with the first value of `probe()` that is not undefined, tried
+// at each word from Chromium and after `every` ms with `again()` called
+// first; fails after WAIT with `why()`.
+function untilDownload(probe, why, again, every) {
+  return new Promise((resolve, reject) => {
+    const finish = (value, error) => {
+      downloadLog.changed.off('change', check);
+      clearTimeout(limit);
+      clearInterval(retry);
+      if (error) reject(error);
+      else resolve(value);
+    };
+    const check = () => {
+      const value = probe();
+      if (value !== undefined) finish(value);
+    };
+    const limit = setTimeout(() => finish(undefined, new Error(why())), WAIT);
+    const retry = again ? setInterval(() => Promise.resolve(again()).then(check, (error) => finish(undefined, error)), every) : 0;
+    downloadLog.changed.on('change', check);
+    check();
+  });
+}
+
+// Clicks the link and returns Chromium's record of the download it began.
+// Chromium now and then begins no download at all for a click that comes
+// just after another download ended (no event, no file; the same click a
+// moment later works), so a click that has begun none after a second is
+// made again: a late first download only leaves a second copy, and the
+// record is the first one begun after the first click.
+async function clickForDownload(tab, selector, name) {
+  const mark = downloadLog.list.length;
+  await tab.click(selector);
+  return untilDownload(() => downloadLog.list.slice(mark).find((d) => d.name === name),
+    () => 'no download of ' + name + ' began; Chromium began ' + downloadLog.list.slice(mark).map((d) => d.name).join(', '),
+    () => { downloadLog.extraClicks++; return tab.click(selector); }, 1000);
+}
+
+// Returns the download's file once Chromium says it is whole under its
+// name in the downloads' folder; fails when Chromium cancels it.
+async function downloaded(entry) {
+  const state = await untilDownload(() => (entry.state === 'inProgress' ? undefined : entry.state),
+    () => entry.name + ' did not finish downloading; the folder holds ' + fs.readdirSync(downloads).join(', '));
+  assert.equal(state, 'completed', entry.name + ' was not downloaded');
+  return path.join(downloads, entry.name);
+}
+
 // Chromium with the flags of every test's browser (tests/support), and
 // tabs in the background kept running at full speed. Its profile names
 // the downloads' folder, as a user's settings would: the DevTools
@@ -216,6 +287,7 @@ async function drawn(tab) {
 
 async function main() {
   const browser = await launch();
+  await watchDownloads(browser);
   const tab = await openPage(browser);
   await tab.waitForFunction(() => window.tickplanPage && window.tickplanPage.page.runsDone > 0, { timeout: WAIT });
 
@@ -305,16 +377,11 @@ async function main() {
       tab);
 
   await check('downloads are tickplan-trace\'s and tickplan\'s bytes for every example under every policy, also when clicked in quick succession', async () => {
-    // Takes the file as it arrives (and removes it, so that the next
-    // download of the same name keeps its name). Chromium holds the name
-    // with an empty file while it writes a .crdownload beside it, which it
-    // renames over the name when whole.
-    const takeDownload = async (name, bytes) => {
-      const target = path.join(downloads, name);
-      const arrived = () => fs.existsSync(target) && !fs.readdirSync(downloads).some((f) => f.endsWith('.crdownload'));
-      for (let i = 0; i < 300 && !arrived(); i++) await new Promise((r) => setTimeout(r, 100));
-      assert.ok(fs.existsSync(target), name + ' was not downloaded; the folder holds ' + fs.readdirSync(downloads).join(', '));
-      assert.ok(fs.readFileSync(target).equals(bytes), name + ' differs');
+    // Takes the file once it has arrived (and removes it, so that the
+    // next download of the same name keeps its name).
+    const takeDownload = async (entry, bytes) => {
+      const target = await downloaded(entry);
+      assert.ok(fs.readFileSync(target).equals(bytes), entry.name + ' differs');
       fs.rmSync(target);
     };
     // Waits until the button offers the named file: a download link is
@@ -329,12 +396,14 @@ async function main() {
     const expectDownloads = async (buttons, wanted, together) => {
       const files = Object.entries(wanted);
       if (together) for (const [at, [name]] of files.entries()) await offered(buttons[at], name);
+      const begun = [];
       for (const [at, [name, bytes]] of files.entries()) {
         await offered(buttons[at], name);
-        await tab.click(buttons[at]);
-        if (!together) await takeDownload(name, bytes);
+        const entry = await clickForDownload(tab, buttons[at], name);
+        if (together) begun.push([entry, bytes]);
+        else await takeDownload(entry, bytes);
       }
-      if (together) for (const [name, bytes] of files) await takeDownload(name, bytes);
+      for (const [entry, bytes] of begun) await takeDownload(entry, bytes);
     };
     for (const example of examples) {
       const file = path.join(examplesDir, example);
@@ -392,6 +461,7 @@ async function main() {
       'overload-e.txt': tickplanReport('e', manyFile),
     });
     await openExample(tab, 'example.tp');  // the edited text goes
+    console.log('     ' + downloadLog.list.length + ' downloads; ' + downloadLog.extraClicks + ' clicks made again when Chromium had begun no download');
   }, tab);
 
   await check('a refused file shows the reader\'s message and marks its line; nothing runs', async () => {
@@ -414,7 +484,8 @@ async function main() {
     await openExample(tab, 'overload.tp');
     await tab.evaluate(() => document.getElementById('zoom-in').click());
     await tab.select('#report-policy', 'l');
-    await new Promise((r) => setTimeout(r, 500));
+    // The page writes the link a while after the last change.
+    await tab.waitForFunction(() => location.hash === window.tickplanPage.fragmentOf(), { timeout: WAIT });
     const link = await tab.evaluate(() => location.href);
     const shown = await view(tab);
     const again = await openPage(browser, link);
@@ -595,17 +666,42 @@ async function main() {
     assert.ok((await axisLabels(tab)).length > 1, 'the axis has its labels again');
   }, tab);
 
-  await check('a new edit ends the run in progress', async () => {
-    const big = fs.readFileSync(path.join(sourceDir, 'bench', 'overloaded-24.tp'), 'utf8');
-    const small = fs.readFileSync(path.join(examplesDir, 'harmonic.tp'), 'utf8');
-    const before = await runsDone(tab);
-    await setEditorText(tab, big.replace('MAXTIME: 32767', 'MAXTIME: 32766'));
-    await new Promise((r) => setTimeout(r, 200));
-    await setEditorText(tab, small);
-    await nextRun(tab, before);
-    await new Promise((r) => setTimeout(r, 500));
-    assert.equal(await runsDone(tab), before + 1, 'only the last text was shown');
-    assert.equal(await tab.evaluate(() => window.tickplanPage.page.runs.e.data.set), JSON.parse(traceOutput(['-e', '--format', 'json'], path.join(examplesDir, 'harmonic.tp')).toString()).set);
+  await check('a new edit ends the run in progress: only the last text\'s run is shown', async () => {
+    const bigFile = path.join(sourceDir, 'bench', 'overloaded-24.tp');
+    const big = fs.readFileSync(bigFile, 'utf8').replace(/MAXTIME: \d+/, 'MAXTIME: 32765');
+    const smallFile = path.join(examplesDir, 'harmonic.tp');
+    const small = fs.readFileSync(smallFile, 'utf8');
+    const state = () => tab.evaluate(() => {
+      const p = window.tickplanPage.page;
+      return { runsDone: p.runsDone, analysesDone: p.analysesDone, shown: p.shown.length };
+    });
+    const before = await state();
+    // The second edit comes the moment the worker says that it has begun
+    // the first text's runs, in the page's own handler of that signal: the
+    // first run is then in progress, however fast or slow the machine.
+    const during = await tab.evaluate((first, second) => new Promise((resolve) => {
+      const area = document.getElementById('text');
+      document.addEventListener('tickplan-run-started', () => {
+        const seen = { work: document.getElementById('status').dataset.work, workEnded: window.tickplanPage.page.workEnded };
+        area.value = second;
+        area.dispatchEvent(new Event('input', { bubbles: true }));
+        resolve(seen);
+      }, { once: true });
+      area.value = first;
+      area.dispatchEvent(new Event('input', { bubbles: true }));
+    }), big, small);
+    assert.equal(during.work, 'running', 'the page shows the run in progress');
+    // The last text's analysis is its last answer: after it nothing more
+    // is on its way.
+    await tab.waitForFunction((n) => window.tickplanPage.page.analysesDone > n, { timeout: WAIT }, before.analysesDone);
+    const after = await state();
+    assert.equal(await tab.evaluate(() => window.tickplanPage.page.workEnded), during.workEnded + 1, 'the edit ended the worker\'s run in progress');
+    assert.equal(after.runsDone, before.runsDone + 1, 'only the last text was shown');
+    const set = (file) => JSON.parse(traceOutput(['-e', '--format', 'json'], file).toString()).set;
+    const shown = await tab.evaluate((n) => window.tickplanPage.page.shown.slice(n), before.shown);
+    assert.deepEqual(shown.map((s) => s.set), [set(smallFile)], 'the ended run\'s result never shown');
+    assert.equal(await tab.evaluate(() => window.tickplanPage.page.runs.e.data.set), set(smallFile));
+    assert.equal(await tab.$eval('#status', (e) => e.dataset.work), 'idle');
   }, tab);
 
   await check('the screenshot in docs/ is current', async () => {

@@ -43,12 +43,16 @@ const page = {
   lastDrawMs: 0,
   labels: [], // every text drawn on the charts: {chart, x, y, width, height, text}
   drawPending: false,
-  runsDone: 0, // runs shown so far, for tests that wait for the next
+  // What the page has done so far, for tests that wait for the next:
+  runsDone: 0, // runs shown
   refusalsDone: 0,
-  analysesDone: 0, // analyses shown so far, likewise
+  analysesDone: 0,
+  runsStarted: 0, // runs that the worker has begun
+  workEnded: 0, // times an edit ended the worker's work in progress
+  shown: [], // the set and MAXTIME of each run shown, in order
 };
 // The page's state and layout, for its tests in the browser.
-window.tickplanPage = { page, layout: { left: LEFT, right: RIGHT, laneHeight: LANE_HEIGHT, laneGap: LANE_GAP, pad: CHART_PAD, boxInset: BOX_INSET } };
+window.tickplanPage = { page, fragmentOf: () => fragmentOf(), layout: { left: LEFT, right: RIGHT, laneHeight: LANE_HEIGHT, laneGap: LANE_GAP, pad: CHART_PAD, boxInset: BOX_INSET } };
 
 // ---- the worker -------------------------------------------------------
 
@@ -64,6 +68,10 @@ function startWorker() {
     console.error('worker: ' + event.message);
   };
   worker.thread.onmessage = (event) => {
+    if (event.data.started) {
+      runStarted();
+      return;
+    }
     const answer = worker.waiting.get(event.data.id);
     worker.waiting.delete(event.data.id);
     worker.busy = worker.waiting.size;
@@ -89,7 +97,16 @@ function cancelWork() {
   worker.thread.terminate();
   worker.waiting.clear();
   worker.busy = 0;
+  page.workEnded++;
   startWorker();
+}
+
+// The worker has begun the runs of the text: says so on the page (the
+// status element's data-work) and to whoever listens for the event.
+function runStarted() {
+  page.runsStarted++;
+  $('status').dataset.work = 'running';
+  document.dispatchEvent(new CustomEvent('tickplan-run-started', { detail: { started: page.runsStarted } }));
 }
 
 // ---- the editor -------------------------------------------------------
@@ -117,9 +134,14 @@ function setText(name, text) {
   edited();
 }
 
+// An edit ends at once whatever the worker does for the text before it,
+// so that no answer about a text no longer in the editor is shown; the
+// next run starts when the typing pauses.
 let editTimer = 0;
 function edited() {
   page.text = $('text').value;
+  cancelWork();
+  runNumber++;
   withdrawDownloads();
   drawGutter();
   clearTimeout(editTimer);
@@ -252,6 +274,8 @@ async function run() {
     pendingView = null;
   }
   page.runsDone++;
+  page.shown.push({ set: runs.e.data.set, max_time: maxTime });
+  $('status').dataset.work = 'idle';
   $('status').textContent = 'Simulated the four policies in ' + Math.round(answer.simulated) + ' ms';
   buildCharts();
   page.report = null;
@@ -405,6 +429,7 @@ function refuse(refusal) {
   page.refusal = refusal;
   page.runs = null;
   page.refusalsDone++;
+  $('status').dataset.work = 'idle';
   showRefusal(refusal.message, refusal.line ? 'The reader stopped on line ' + refusal.line + '.' : '');
   $('text').setAttribute('aria-invalid', 'true');
   $('status').textContent = 'The file was refused';

@@ -85,6 +85,8 @@ const ready = createEngine().then((module) => {
 self.onmessage = (event) => {
   ready.then(() => {
     const request = event.data;
+    // The page shows that a run is in progress, and its tests wait for it.
+    if (request.kind === 'runs') self.postMessage({ id: request.id, started: true });
     let answer;
     try {
       answer = handle(request);
