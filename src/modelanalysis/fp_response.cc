@@ -86,11 +86,13 @@ class pass {
     return true;
   }
 
-  // Sum of the execution times above the task.
-  Int higher_wcet() const {
-    Int sum = 0;
-    for (std::size_t j : c_.higher) sum += c_.tasks[j].wcet;
-    return sum;
+  // Sum of the execution times above the task into `sum`; false when it
+  // passes `Int`.
+  bool higher_wcet(Int& sum) const {
+    sum = 0;
+    for (std::size_t j : c_.higher)
+      if (!checked_add(sum, Int(c_.tasks[j].wcet), sum)) return false;
+    return true;
   }
 
   // Keeps `w` among the iterations when it fits 64 bits.
@@ -181,7 +183,9 @@ class pass {
   // first job decides: if it meets, the busy period ends with it.
   pass_end run_preemptive(task_response& out) {
     Int w = 0;
-    if (!checked_add(Int(c_.blocking) + Int(t_.wcet), higher_wcet(), w))
+    Int above = 0;
+    if (!higher_wcet(above) ||
+        !checked_add(Int(c_.blocking) + Int(t_.wcet), above, w))
       return pass_end::overflowed;
     Int worst = -1;
     bool level_checked = false;
@@ -239,7 +243,9 @@ class pass {
     std::vector<std::size_t> level = c_.higher;
     level.push_back(c_.task);
     Int length = 0;
-    if (!checked_add(Int(c_.blocking) + Int(t_.wcet), higher_wcet(), length))
+    Int above = 0;
+    if (!higher_wcet(above) ||
+        !checked_add(Int(c_.blocking) + Int(t_.wcet), above, length))
       return pass_end::overflowed;
     for (;;) {
       Int sum = 0;
@@ -258,7 +264,7 @@ class pass {
     }
     Int jobs = ceil_div(length + Int(t_.jitter), Int(t_.period));
     Int worst = -1;
-    Int w = Int(c_.blocking) + higher_wcet();
+    Int w = Int(c_.blocking) + above;
     for (int64_t q = 0; Int(q) < jobs; ++q) {
       if (q >= FP_JOB_LIMIT) {
         end_without_value(out, response_status::stopped,
