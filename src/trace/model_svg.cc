@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/text.h"
+#include "model/feasibility.h"
 #include "numtext/numtext.h"
 #include "trace/model_outputs.h"
 #include "trace/palette.h"
@@ -133,10 +134,13 @@ void write_model_svg(const model_run& run, const model_view& view,
   sink.put("<text x=\"10\" y=\"22\" font-size=\"15\" font-weight=\"bold\">" +
            xml_escape(m.name) + " \xe2\x80\x94 " + name_of(run.policy) +
            (run.preemptive ? "" : ", non-preemptive") + "</text>\n");
+  feasibility interval = feasibility_interval(m);
   sink.put(
       "<text x=\"10\" y=\"40\">ticks " + num(f.from) + " to " + num(f.to) +
       "; " + num(r.misses) +
-      " deadlines missed; arrivals below a lane, deadlines above it</text>\n");
+      " deadlines missed; arrivals below a lane, deadlines above it; feasibility interval " +
+      (interval.end ? "0 to " + num(*interval.end) : "past 2^62") +
+      (interval.sample ? "; one sample, not a proof" : "") + "</text>\n");
   std::vector<std::string> names;
   for (std::size_t i = 0; i < lanes; ++i) {
     names.push_back(xml_escape(m.tasks[i].name));
