@@ -56,7 +56,48 @@ struct runner {
 
 /// (time or key, task index), ordered by both.
 using keyed = std::pair<int64_t, int32_t>;
-using min_heap = std::priority_queue<keyed, std::vector<keyed>, std::greater<>>;
+
+/// A binary heap of keyed entries, least first, that can also replace its
+/// least entry in one pass down: each task has one entry in the heaps of
+/// arrivals and deadlines, replaced as its next one comes.
+class min_heap {
+ public:
+  bool empty() const { return entries_.empty(); }
+  const keyed& top() const { return entries_.front(); }
+  void push(keyed entry) {
+    entries_.push_back(entry);
+    std::size_t i = entries_.size() - 1;
+    while (i > 0) {
+      std::size_t parent = (i - 1) / 2;
+      if (!(entry < entries_[parent])) break;
+      entries_[i] = entries_[parent];
+      i = parent;
+    }
+    entries_[i] = entry;
+  }
+  void pop() {
+    keyed last = entries_.back();
+    entries_.pop_back();
+    if (!entries_.empty()) replace_top(last);
+  }
+  // REQUIRES: not empty.
+  void replace_top(keyed entry) {
+    const std::size_t n = entries_.size();
+    std::size_t i = 0;
+    for (;;) {
+      std::size_t child = 2 * i + 1;
+      if (child >= n) break;
+      if (child + 1 < n && entries_[child + 1] < entries_[child]) ++child;
+      if (!(entries_[child] < entry)) break;
+      entries_[i] = entries_[child];
+      i = child;
+    }
+    entries_[i] = entry;
+  }
+
+ private:
+  std::vector<keyed> entries_;
+};
 
 bool by_laxity(engine_policy p) {
   return p == engine_policy::llf || p == engine_policy::muf;
@@ -341,11 +382,13 @@ class engine {
   void serve_deadlines(int64_t now) {
     while (!deadlines_.empty() && deadlines_.top().first == now) {
       runner& r = tasks_[deadlines_.top().second];
-      deadlines_.pop();
       int64_t id = r.unchecked.front();
       r.unchecked.pop_front();
-      if (!r.unchecked.empty())
-        deadlines_.push({job(r.unchecked.front()).deadline, r.index});
+      if (r.unchecked.empty()) {
+        deadlines_.pop();
+      } else {
+        deadlines_.replace_top({job(r.unchecked.front()).deadline, r.index});
+      }
       engine_job& j = job(id);
       if (j.finish >= 0) {
         finalize(id);
@@ -408,8 +451,8 @@ class engine {
                           : static_cast<int64_t>(most);
       gap += r.draws.between(0, extra);
     }
+    // The caller files the next arrival.
     r.next_arrival = gap > m_.horizon - now ? NEVER : now + gap;
-    if (r.next_arrival != NEVER) arrivals_.push({r.next_arrival, r.index});
     ++result_.figures[static_cast<std::size_t>(r.index)].jobs;
     int64_t id = new_job(j);
     if (r.skip_from <= now) {
@@ -430,8 +473,12 @@ class engine {
     released_.clear();
     while (!arrivals_.empty() && arrivals_.top().first == now) {
       runner& r = tasks_[arrivals_.top().second];
-      arrivals_.pop();
       int64_t id = arrive(r, now);
+      if (r.next_arrival == NEVER) {
+        arrivals_.pop();
+      } else {
+        arrivals_.replace_top({r.next_arrival, r.index});
+      }
       if (id < 0) continue;
       if (job(id).release == now) {
         released_.push_back({r.index, id});
