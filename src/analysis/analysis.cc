@@ -115,9 +115,9 @@ void rm_exact(const task_set& set, const std::vector<std::size_t>& order,
   rm.first_failure = point;
 }
 
-rm_analysis analyze_rm(const task_set& set) {
+rm_analysis analyze_rm(const task_set& set,
+                       const std::vector<std::size_t>& order) {
   rm_analysis rm{};
-  std::vector<std::size_t> order = rate_monotonic_order(set);
   for (std::size_t i : order) rm.order += task_letter(i);
   tickplan_verdict(set, order, rm);
   growth_product product;
@@ -166,14 +166,15 @@ std::optional<int16_t> edf_first_failure(const task_set& set) {
 // tickplan -m's critical set: HIGH tasks in rate-monotonic order, each
 // utilisation rounded to single precision and summed so, taken while the
 // sum stays at most 1 and no HIGH task before has failed.
-muf_analysis analyze_muf(const task_set& set) {
+muf_analysis analyze_muf(const task_set& set,
+                         const std::vector<std::size_t>& order) {
   muf_analysis muf{};
   float high = 0.0f;
   bool accepting = true;
   load_sum critical;
   load_sum exact_high;
   bool exact_accepting = true;
-  for (std::size_t i : rate_monotonic_order(set)) {
+  for (std::size_t i : order) {
     const task_spec& t = set.tasks[i];
     if (!t.critical) continue;
     high = add_load(high, static_cast<float>(utilisation(as_task(t))));
@@ -224,13 +225,14 @@ set_analysis analyze(const task_set& set, analysis_depth depth) {
   a.hyperperiod = set_hyperperiod(set);
   a.covers_hyperperiod =
       a.hyperperiod && int64_t{set.max_time} >= *a.hyperperiod;
-  a.rm = analyze_rm(set);
+  const std::vector<std::size_t> order = rate_monotonic_order(set);
+  a.rm = analyze_rm(set, order);
   a.edf.schedulable = total.compare_with_one() <= 0;
   if (!a.edf.schedulable) a.edf.first_failure = edf_first_failure(set);
   a.llf_schedulable = a.edf.schedulable;
-  a.muf = analyze_muf(set);
+  a.muf = analyze_muf(set, order);
   if (depth == analysis_depth::full)
-    analyze_further(set, rate_monotonic_order(set), a);
+    analyze_further(set, order, a);
   return a;
 }
 

@@ -26,6 +26,8 @@ bool next_value(const task_spec& task,
 response_time solve_response_time(const task_spec& task,
                                   const std::vector<const task_spec*>& higher) {
   response_time result;
+  // Room for the steps a search usually takes, taken at once.
+  result.iterations.reserve(16);
   int64_t r = task.exec_time;
   for (const task_spec* j : higher) r += j->exec_time;
   result.iterations.push_back(r);
