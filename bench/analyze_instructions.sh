@@ -7,13 +7,16 @@
 #   bench/analyze_instructions.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset release >/dev/null
-cmake --build --preset release --target tickplan-analyze >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --preset release >"$work/build.log"
+cmake --build --preset release --target tickplan-analyze >>"$work/build.log"
 program=build/release/tickplan-analyze
 
-# Instructions of one callgrind run of the program with these arguments.
+# Instructions of one callgrind run of the program with these arguments;
+# its profile and its output go into the temporary folder.
 instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" "$@" 2>&1 >/dev/null |
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$program" "$@" 2>&1 >"$work/out" |
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
@@ -21,6 +24,6 @@ printf '%-24s %14s %14s %10s %10s\n' set "instr (text)" "instr (json)" seconds "
 for set in bench/no-miss-24.tp bench/overloaded-24.tp bench/coprime-24.tp; do
   text=$(instructions "$set")
   json=$(instructions --json "$set")
-  usage=$( { /usr/bin/time -f '%e %M' "$program" "$set" >/dev/null; } 2>&1)
+  usage=$( { /usr/bin/time -f '%e %M' "$program" "$set" >"$work/out"; } 2>&1)
   printf '%-24s %14s %14s %10s %10s\n' "$(basename "$set")" "$text" "$json" $usage
 done

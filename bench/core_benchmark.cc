@@ -1,6 +1,6 @@
 // Runs of the 24-task set without misses, in this process, per policy, in
 // task-ticks per second: the core alone, the core with everything that
-// simulate() collects, and the whole printed report into /dev/null.
+// simulate() collects, and the whole printed report into a temporary file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -51,12 +51,18 @@ void BM_Collected(benchmark::State& state, char policy) {
 
 void BM_Report(benchmark::State& state, char policy) {
   const tickplan::task_set& set = no_miss_set();
-  std::FILE* sink = std::fopen("/dev/null", "w");
+  // A temporary file, written over from its start by every run.
+  std::FILE* sink = std::tmpfile();
+  if (sink == nullptr) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
   std::string option = std::string("-") + policy;
   std::string path = kSetPath;
   char name[] = "tickplan";
   char* argv[] = {name, option.data(), path.data(), nullptr};
   for (auto _ : state) {
+    std::rewind(sink);
     int status = tickplan::run_program(3, argv, {sink, stderr, nullptr});
     if (status != 0) state.SkipWithError("the run failed");
   }

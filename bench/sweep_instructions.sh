@@ -29,28 +29,28 @@ if [[ -n ${TOLERANCE:-} ]]; then tolerance=(--tolerance "$TOLERANCE"); fi
 here=$PWD
 work=$(mktemp -d)
 cleanup() {
-  git worktree remove --force "$work/base" >/dev/null 2>&1 || true
+  git worktree remove --force "$work/base" >>"$work/log" 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-cmake --preset release >/dev/null
-cmake --build --preset release --target sweep_decide tickplan-gen >/dev/null
+cmake --preset release >>"$work/log"
+cmake --build --preset release --target sweep_decide tickplan-gen >>"$work/log"
 new=build/release/bench/sweep_decide
 
-git worktree add --detach "$work/base" "$base" >/dev/null 2>&1
+git worktree add --detach "$work/base" "$base" >>"$work/log" 2>&1
 cp bench/sweep_decide.cc "$work/base/bench/"
 if ! grep -q sweep_decide "$work/base/bench/CMakeLists.txt"; then
   printf '\nadd_executable(sweep_decide sweep_decide.cc)\ntarget_link_libraries(sweep_decide PRIVATE tickplan_lib)\n' >>"$work/base/bench/CMakeLists.txt"
 fi
-cmake -S "$work/base" -B "$work/base/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$work/base/build" --target sweep_decide >/dev/null
+cmake -S "$work/base" -B "$work/base/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >>"$work/log"
+cmake --build "$work/base/build" --target sweep_decide >>"$work/log"
 old=$work/base/build/bench/sweep_decide
 
 # Instructions of one callgrind run of the decider on the files listed.
 instructions() {
   local program=$1 list=$2
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" $(cat "$list") 2>&1 >/dev/null |
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$program" $(cat "$list") 2>&1 >"$work/callgrind.stdout" |
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
@@ -58,7 +58,7 @@ instructions() {
 seconds() {
   local start end
   start=$(date +%s.%N)
-  xargs "$1" <"$2" >/dev/null
+  xargs "$1" <"$2" >"$work/timed"
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
@@ -69,7 +69,7 @@ make_point() {
   local n=$1 p=$2 u
   u=$(awk -v p="$p" 'BEGIN { printf "%.2f", p * 0.05 }')
   local point=(-n "$n" -u "$u" --count "$sets" --seed $((n * 1000 + p)) --out "$work/n$n/u$u")
-  if "$here/build/release/tickplan-gen" "${point[@]}" "${periods[@]}" "${tolerance[@]}" >/dev/null 2>"$work/gen-error"; then
+  if "$here/build/release/tickplan-gen" "${point[@]}" "${periods[@]}" "${tolerance[@]}" >>"$work/log" 2>"$work/gen-error"; then
     return
   fi
   if ! grep -q 'out of reach' "$work/gen-error"; then
@@ -77,7 +77,7 @@ make_point() {
     exit 1
   fi
   echo "n = $n, u = $u: out of reach at the batch's tolerance; made with --tolerance 1"
-  "$here/build/release/tickplan-gen" "${point[@]}" "${periods[@]}" --tolerance 1 >/dev/null
+  "$here/build/release/tickplan-gen" "${point[@]}" "${periods[@]}" --tolerance 1 >>"$work/log"
 }
 
 echo "batch: tickplan-gen ${periods[*]:-(default periods)} ${tolerance[*]:-(default tolerance)}"

@@ -10,18 +10,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sets=${1:-100}
-cmake --preset release >/dev/null
-cmake --build --preset release --target tickplan-sweep >/dev/null
-sweep=build/release/tickplan-sweep
-cores=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+cmake --preset release >>"$work/log"
+cmake --build --preset release --target tickplan-sweep >>"$work/log"
+sweep=build/release/tickplan-sweep
+cores=$(nproc)
 
 # Seconds that one run of the sweep takes.
 seconds() {
   local start end
   start=$(date +%s.%N)
-  "$sweep" "$@" --out "$work/out" >/dev/null
+  "$sweep" "$@" --out "$work/out" >>"$work/log"
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }

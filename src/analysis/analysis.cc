@@ -231,8 +231,7 @@ set_analysis analyze(const task_set& set, analysis_depth depth) {
   if (!a.edf.schedulable) a.edf.first_failure = edf_first_failure(set);
   a.llf_schedulable = a.edf.schedulable;
   a.muf = analyze_muf(set, order);
-  if (depth == analysis_depth::full)
-    analyze_further(set, order, a);
+  if (depth == analysis_depth::full) analyze_further(set, order, a);
   return a;
 }
 

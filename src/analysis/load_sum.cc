@@ -9,7 +9,6 @@ namespace tickplan {
 namespace {
 
 constexpr wide_unsigned WIDE_MAX = ~wide_unsigned{0};
-constexpr int WIDE_BITS = 8 * sizeof(wide_unsigned);
 
 // GMP takes machine words as long: 64 bits natively, 32 in WebAssembly,
 // where a value goes in by its digits instead.
@@ -31,6 +30,7 @@ mpz_class wide(wide_unsigned value) {
   mpz_import(imported.get_mpz_t(), 1, -1, sizeof value, 0, 0, &value);
   return imported;
 #else
+  constexpr int WIDE_BITS = 8 * sizeof(wide_unsigned);
   mpz_class result = 0;
   for (int shift = WIDE_BITS - 32; shift >= 0; shift -= 32) {
     result = result * wide(int64_t{1} << 32) +
