@@ -10,6 +10,8 @@
 #include "model/from_task_set.h"
 #include "model/reader.h"
 #include "model/writer.h"
+#include "modelanalysis/model_json.h"
+#include "modelanalysis/model_verdicts.h"
 #include "trace/model_outputs.h"
 #include "trace/sink.h"
 
@@ -109,6 +111,16 @@ void bind_models(py::module_& m) {
     return model_json(mm);
   });
   m.def("model_run", run_document);
+  m.def(
+      "model_analysis", [](const std::string& json_text, bool non_preemptive) {
+        model mm = parsed(json_text, "model", "json");
+        std::string text;
+        {
+          py::gil_scoped_release unlocked;
+          text = ::tickplan::model_json(mm, analyze_model(mm, non_preemptive));
+        }
+        return text_of(text);
+      });
 }
 
 }  // namespace tickplan::python

@@ -296,7 +296,7 @@ def _which_value(name: str, max_time: int, rows: list) -> str:
 
 
 _FRACTION = _re.compile(r"-?[0-9]+/[0-9]+")
-_NAME_KEYS = {"set", "name", "letter"}
+_NAME_KEYS = {"set", "name", "letter", "model", "task", "order", "unplaced"}
 
 
 def _fractions_in(value: Any, key: str | None = None) -> Any:
@@ -774,8 +774,9 @@ class ModelTask:
     bcet to the wcet, offset and jitter to 0; execution is "wcet",
     "uniform" or "bcet"; arrival "periodic" or "sporadic" (with slack,
     default 0.5); release "worst" or "random" (with jitter); priority
-    (1 the highest) for policy "fp"; critical for MUF. man 5 tickplan-model
-    gives every key.
+    (1 the highest) for policy "fp"; critical for MUF; blocking, the
+    longest time a job can be blocked by lower-priority work, for
+    Model.analyze(). man 5 tickplan-model gives every key.
     """
 
     name: str
@@ -791,6 +792,7 @@ class ModelTask:
     release: str | None = None
     priority: int | None = None
     critical: bool = False
+    blocking: int = 0
 
     def _keys(self) -> dict:
         keys = {"name": self.name, "period": self.period, "wcet": self.wcet}
@@ -807,6 +809,8 @@ class ModelTask:
             keys["arrival"] = self.arrival
         if self.critical is not False:
             keys["critical"] = self.critical
+        if self.blocking != 0:
+            keys["blocking"] = self.blocking
         return keys
 
 
@@ -877,7 +881,7 @@ class Model:
                 t["name"], t["period"], t["wcet"], t.get("deadline", t["period"]), t.get("offset", 0),
                 t.get("jitter", 0), t.get("bcet", t["wcet"]), t.get("execution", "wcet"),
                 t.get("arrival", "periodic"), t.get("slack", 0.5 if t.get("arrival") == "sporadic" else None),
-                t.get("release"), t.get("priority"), t.get("critical", False)))
+                t.get("release"), t.get("priority"), t.get("critical", False), t.get("blocking", 0)))
         return tuple(out)
 
     def text(self, format: str = "toml") -> str:
@@ -901,6 +905,21 @@ class Model:
         if policy == "fp" and any(t.get("priority") is None for t in self._keys["task"]):
             raise ValueError("policy: fp needs a priority for every task")
         return ModelRun(self, policy, non_preemptive)
+
+    def analyze(self, non_preemptive: bool = False) -> dict:
+        """What tickplan-analyze --json prints for the model, as Python values.
+
+        Per policy (rm, dm, fp where the model gives priorities, opa, edf,
+        llf, muf): schedulable, decided_by, the response times with their
+        worst instance, EDF's points checked and first failure, the margins,
+        the scaling factor and the breakdown utilisation. Fractions ("p/q"
+        in the JSON) are fractions.Fraction. non_preemptive analyses rm,
+        dm, fp, opa and edf without preemption. The analysis does not hold
+        the interpreter's lock.
+        """
+        if not isinstance(non_preemptive, bool):
+            raise TypeError(f"non_preemptive: expected a bool, not {type(non_preemptive).__name__}")
+        return _fractions_in(_json.loads(_core.model_analysis(self._json, non_preemptive)))
 
     def __eq__(self, other: object) -> bool:
         return isinstance(other, Model) and self._json == other._json

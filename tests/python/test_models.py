@@ -2,12 +2,14 @@
 on the model engine; the same runs as tickplan-trace gives."""
 
 import json
+from fractions import Fraction
 import pathlib
 import subprocess
 
 import pytest
 
 import tickplan
+from conftest import run_program
 
 EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
 
@@ -59,3 +61,24 @@ def test_the_jobs_frame_has_the_csv_columns():
     frame = m.simulate("rm").jobs_frame()
     assert list(frame.columns)[:4] == ["task", "name", "instance", "arrival"]
     assert "skipped" in set(frame["outcome"])
+
+
+def test_a_model_is_analysed_as_tickplan_analyze_does():
+    m = tickplan.Model("blocking", [tickplan.ModelTask("a", 2, 1, blocking=1),
+                                    tickplan.ModelTask("b", 20, 5, blocking=5),
+                                    tickplan.ModelTask("1/2", 20, 1)])
+    assert m.tasks[1].blocking == 5
+    a = m.analyze()
+    rm = a["policies"]["rm"]
+    assert rm["schedulable"] is True and rm["decided_by"] == "response times"
+    assert [rm["response_times"][t]["value"] for t in ("a", "b", "1/2")] == [2, 20, 12]
+    assert rm["order"] == ["a", "b", "1/2"]
+    assert a["utilisation"] == Fraction(4, 5)
+    assert isinstance(rm["scaling_factor"], Fraction) and rm["scaling_factor"] >= 1
+    assert a["policies"]["edf"]["points_checked"] >= 0
+    path = EXAMPLES / "models" / "non_preemptive.toml"
+    status, shown, _ = run_program("tickplan-analyze", path, "--json", "--non-preemptive")
+    assert status == 0
+    assert tickplan.Model.read(path).analyze(non_preemptive=True) == tickplan._fractions_in(json.loads(shown))
+    with pytest.raises(TypeError, match="non_preemptive: expected a bool"):
+        m.analyze(non_preemptive=1)
