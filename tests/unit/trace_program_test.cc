@@ -1,9 +1,14 @@
 // tickplan-trace as a whole program: its command line, a refused file, and
 // where its output goes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,10 +166,24 @@ TEST_F(TraceProgramTest, OutputThatCannotBeWrittenIsAFailure) {
       {"-r", set_, "-o", (dir_ / "taken").string()});
   EXPECT_EQ(run.status, FAILURE_STATUS);
   EXPECT_EQ(files(), (std::vector<std::string>{"set.tp", "taken"}));
+}
 
-  // Standard output on a full device, for a picture and for the help.
+// Standard output on a full device, for a picture and for the help. The
+// device is a node like /dev/full (character 1, 7) made in the test's own
+// folder, so every write gets a real ENOSPC; without the right to mknod
+// (not root) the test is skipped, unless TICKPLAN_REQUIRE_DEVICES=1.
+TEST_F(TraceProgramTest, StandardOutputOnAFullDeviceIsAFailure) {
+  std::string device = (dir_ / "full").string();
+  if (::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 7)) != 0) {
+    std::string why = "cannot make a full-device node in " + dir_.string() +
+                      ": " + std::strerror(errno);
+    const char* required = std::getenv("TICKPLAN_REQUIRE_DEVICES");
+    if (required != nullptr && std::string(required) == "1")
+      FAIL() << why << ", and TICKPLAN_REQUIRE_DEVICES=1 requires it";
+    GTEST_SKIP() << why;
+  }
   for (const char* last : {"-r", "--help"}) {
-    std::FILE* full = std::fopen("/dev/full", "w");
+    std::FILE* full = std::fopen(device.c_str(), "w");
     ASSERT_NE(full, nullptr);
     testing::capture err_text;
     std::FILE* err = testing::open_capture(err_text);
