@@ -7,7 +7,9 @@ run whose standard output, standard error or exit status differ.
 Each set is run under all four policies; MUF runs get "y" answers, "n"
 answers or no input at all. Some sets are light, some overloaded, some
 carry HIGH tasks that do not fit; periods run from 1 to 50 mostly, longer
-now and then, MAXTIME up to 32766. A few runs write to /dev/full, and a few
+now and then, MAXTIME up to 32766. A few runs write to a full device (a
+node like /dev/full made in the temporary folder; without the right to
+mknod those runs write to a pipe instead, as said at the start), and a few
 sets are ill-formed, so that the error paths are compared too. The sets
 live in a temporary folder that is removed at the end, unless --keep.
 """
@@ -15,6 +17,7 @@ import argparse
 import os
 import random
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -71,10 +74,23 @@ def random_set(rng):
     return "\n".join(lines) + "\n"
 
 
+def full_device(folder):
+    """The path of a node like /dev/full made in FOLDER, or None (with a
+    message) where mknod is not permitted."""
+    path = os.path.join(folder, "full")
+    try:
+        os.mknod(path, stat.S_IFCHR | 0o600, os.makedev(1, 7))
+    except OSError as e:
+        print("no full-device node (%s): its runs write to a pipe instead" % e.strerror, file=sys.stderr)
+        return None
+    return path
+
+
 def run(binary, option, path, stdin, full):
-    """Standard output, standard error and status of one run."""
+    """Standard output, standard error and status of one run; FULL is the
+    path of a full device for standard output, or None."""
     if full:
-        with open("/dev/full", "wb") as sink:
+        with open(full, "wb") as sink:
             p = subprocess.run([binary, option, path], input=stdin, stdout=sink, stderr=subprocess.PIPE)
         return b"", p.stderr, p.returncode
     p = subprocess.run([binary, option, path], input=stdin, capture_output=True)
@@ -88,7 +104,7 @@ def compare(args, case):
     if old == new:
         return None
     parts = [name for name, a, b in zip(("stdout", "stderr", "status"), old, new) if a != b]
-    return "%s %s stdin=%r full=%s: %s differ" % (path, option, stdin, full, ", ".join(parts))
+    return "%s %s stdin=%r full=%s: %s differ" % (path, option, stdin, full is not None, ", ".join(parts))
 
 
 def main():
@@ -103,6 +119,7 @@ def main():
 
     rng = random.Random(args.seed)
     folder = tempfile.mkdtemp(prefix="tickplan-diff-")
+    full = full_device(folder)
     cases = []
     for i in range(args.sets):
         path = os.path.join(folder, "set%05d.tp" % i)
@@ -112,7 +129,7 @@ def main():
             stdin = b""
             if option == "-m":
                 stdin = rng.choice([b"", b"y\n" * 30, b"n\n", b"y\nn\n", b"\n"])
-            cases.append((path, option, stdin, rng.random() < 0.03))
+            cases.append((path, option, stdin, full if rng.random() < 0.03 else None))
 
     with ThreadPoolExecutor(args.jobs) as pool:
         differences = [d for d in pool.map(lambda c: compare(args, c), cases) if d]
