@@ -17,7 +17,7 @@ fail() { printf 'FAIL %s\n' "$*"; status=1; }
 # A private full device: writes to it fail as to a full disk. Made here, so
 # that no test writes to a device of the machine.
 full=""
-if mknod "$scratch/full" c 1 7 2>/dev/null; then full=$scratch/full; fi
+if mknod "$scratch/full" c 1 7 2>mknod.err; then full=$scratch/full; fi
 
 declare -A program=([tickplan-analyze]=$analyze [tickplan-trace]=$trace
                     [tickplan-gen]=$gen [tickplan-sweep]=$sweep [tickplan-convert]=$convert)
@@ -135,7 +135,7 @@ case $err in "tickplan-sweep merge: "*) ;; *) fail "tickplan-sweep merge: says \
 # A task-set file the reader refuses: tickplan's message, byte for byte,
 # status 255 and nothing on standard output.
 for file in bad.tp no-such.tp; do
-  "$tickplan" -r "$file" >/dev/null 2>expected.err
+  "$tickplan" -r "$file" >expected.out 2>expected.err
   for name in tickplan-analyze tickplan-trace tickplan-convert; do
     case $name in tickplan-trace) run "$name" -r "$file" ;; *) run "$name" "$file" ;; esac
     [ $code = 255 ] && [ -z "$out" ] && cmp -s err.txt expected.err ||
@@ -155,7 +155,7 @@ run tickplan-analyze --format json set.tp
 # CLI11's own words never reach the user.
 for name in tickplan-analyze tickplan-trace tickplan-gen tickplan-sweep tickplan-convert; do
   for args in "--bogus" "--help extra" "-o" "--version=3"; do
-    "${program[$name]}" $args >/dev/null 2>err.txt
+    "${program[$name]}" $args >out.txt 2>err.txt
     if grep -qE 'The following argument|is required|Could not convert|not in range|At Most|[Ss]hould be' err.txt; then
       fail "$name $args: CLI11's words: $(cat err.txt)"
     fi

@@ -26,7 +26,7 @@ check() {
   [[ $line == *' ' ]] && COMP_WORDS+=('')
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   COMP_LINE=$line COMP_POINT=${#line}
-  func=$(complete -p "${COMP_WORDS[0]}" 2>/dev/null | sed -n 's/.*-F \([^ ]*\) .*/\1/p')
+  func=$(complete -p "${COMP_WORDS[0]}" 2>"$scratch/complete.err" | sed -n 's/.*-F \([^ ]*\) .*/\1/p')
   if [ -z "$func" ]; then
     echo "no completion for ${COMP_WORDS[0]}"
     status=1

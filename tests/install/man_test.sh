@@ -4,11 +4,14 @@
 # sections a reader looks for, in the usual order.
 # Usage: man_test.sh PAGE...
 set -u
-if ! command -v groff >/dev/null; then
+if [ -z "$(command -v groff)" ]; then
   echo "groff not found: the manual pages are not checked (apt-get install groff)"
   exit 77
 fi
 
+# The formatted pages land here: only the warnings are looked at.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tickplan-man.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
 status=0
 complain() { printf '%s: %s\n' "$name" "$1"; status=1; }
 
@@ -19,10 +22,10 @@ for page in "$@"; do
     continue
   fi
 
-  warnings=$(groff -man -Tutf8 -ww "$page" 2>&1 >/dev/null)
+  warnings=$(groff -man -Tutf8 -ww "$page" 2>&1 >"$scratch/groff.out")
   [ -z "$warnings" ] || complain "groff warns:"$'\n'"$warnings"
-  if command -v man >/dev/null; then
-    warnings=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)
+  if [ -n "$(command -v man)" ]; then
+    warnings=$(MANWIDTH=80 man -l "$page" 2>&1 >"$scratch/man.out")
     [ -z "$warnings" ] || complain "man -l warns:"$'\n'"$warnings"
   fi
 

@@ -17,7 +17,7 @@ reference=$2
 cxx=${3:-}
 
 for tool in cmake cpack ninja dpkg-deb dpkg-shlibdeps gzip; do
-  if ! command -v "$tool" >/dev/null; then
+  if [ -z "$(command -v "$tool")" ]; then
     echo "$tool not found: the package is not tested (apt-get install dpkg-dev ninja-build)"
     exit 77
   fi
@@ -137,7 +137,7 @@ for soname in $needed; do
   path=$(ldconfig -p | awk -v s="$soname" '$1 == s && /x86-64|x86_64/ {print $NF; exit}')
   [ -n "$path" ] || path=$(ldconfig -p | awk -v s="$soname" '$1 == s {print $NF; exit}')
   [ -n "$path" ] || fail "no library $soname on this machine"
-  library=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null | head -1 | cut -d: -f1 || true)
+  library=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>"$scratch/dpkg-S.err" | head -1 | cut -d: -f1 || true)
   [ -n "$library" ] || fail "no package holds $path, which the programs load"
   tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$library" ||
     fail "Depends lacks $library (for $soname): $depends"
@@ -164,7 +164,7 @@ cmp -s "$scratch/installed.out" "$scratch/reference.out" ||
 [ ! -s "$scratch/installed.err" ] || fail "the installed tickplan -e writes to standard error"
 for program in $programs; do
   [ "$program" = tickplan ] && continue
-  "$root/usr/bin/$program" --version >/dev/null 2>&1 || fail "the installed $program --version fails"
+  "$root/usr/bin/$program" --version >"$scratch/$program.version" 2>&1 || fail "the installed $program --version fails"
 done
 
 # The packaged Python module imports and runs the installed example.
@@ -181,7 +181,7 @@ fi
 
 if [ "${TICKPLAN_TEST_DPKG_INSTALL:-0}" = 1 ]; then
   [ "$(id -u)" = 0 ] || fail "dpkg -i needs root"
-  if dpkg-query -W -f='${Status}' tickplan 2>/dev/null | grep -q installed; then
+  if dpkg-query -W -f='${Status}' tickplan 2>"$scratch/dpkg-query.err" | grep -q installed; then
     fail "a tickplan package is installed already; not touching it"
   fi
   step "dpkg -i" dpkg -i "$deb"
@@ -193,7 +193,7 @@ if [ "${TICKPLAN_TEST_DPKG_INSTALL:-0}" = 1 ]; then
   while read -r path; do
     [ ! -e "/$path" ] || fail "/$path is left after apt-get remove"
   done <<<"$(sed 's|^|usr/|' "$scratch/packaged.list")"
-  ! dpkg-query -W -f='${Status}' tickplan 2>/dev/null | grep -q ' installed' ||
+  ! dpkg-query -W -f='${Status}' tickplan 2>"$scratch/dpkg-query.err" | grep -q ' installed' ||
     fail "dpkg still lists tickplan as installed"
 fi
 echo "package test: $(basename "$deb") installs $(wc -l <"$scratch/installed.list") files; the installed tickplan matches"

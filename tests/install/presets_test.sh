@@ -14,7 +14,7 @@ presets=$(cd "$src" && cmake --list-presets=configure | sed -n 's/^ *"\([^"]*\)"
 status=0
 for preset in $presets; do
   case $preset in
-    fuzz) command -v clang++ >/dev/null || { echo "$preset: no clang++, not configured"; continue; } ;;
+    fuzz) [ -n "$(command -v clang++)" ] || { echo "$preset: no clang++, not configured"; continue; } ;;
     web) [ -f /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake ] ||
            { echo "$preset: no Emscripten, not configured"; continue; } ;;
   esac

@@ -6,13 +6,16 @@
 # Usage: readme_facts_test.sh README PAGE
 set -u
 readme=$1 page=$2
-if ! command -v groff >/dev/null; then
+if [ -z "$(command -v groff)" ]; then
   echo "groff not found: the manual page is not checked (apt-get install groff)"
   exit 77
 fi
 
 # The page as plain text, with lines long enough that no message breaks.
-text=$(groff -man -Tascii -rLL=250n -rHY=0 -P-cbu "$page" 2>/dev/null | tr -s ' ')
+# groff's warnings are man_test.sh's business: here they go to a scratch file.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tickplan-readme-facts.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+text=$(groff -man -Tascii -rLL=250n -rHY=0 -P-cbu "$page" 2>"$scratch/groff.err" | tr -s ' ')
 # A README section: its heading, at any level, down to the next heading of
 # the same or a higher level (its subsections belong to it).
 readme_section() {

@@ -26,7 +26,7 @@ check() {
     cat "$work/err"
     ok=0
   fi
-  if ! cmp -s "$work/head" <("$program" -r "$set_file" 2>/dev/null | head -c 100); then
+  if ! cmp -s "$work/head" <("$program" -r "$set_file" 2>"$work/reference.err" | head -c 100); then
     echo "SIGPIPE $disposition: the reader did not get the report's first 100 bytes"
     ok=0
   fi

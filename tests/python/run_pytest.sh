@@ -8,7 +8,9 @@
 set -u
 python=$1 build=$2
 shift 2
-if ! "$python" -c "import pytest" 2>/dev/null; then
+# Asks whether pytest is there without importing it, so that nothing is
+# printed that would have to be thrown away.
+if ! "$python" -c "import importlib.util, sys; sys.exit(importlib.util.find_spec('pytest') is None)"; then
   message="pytest is not installed for $python: the Python tests are skipped (apt-get install python3-pytest)"
   if [ "${TICKPLAN_REQUIRE_PYTHON:-0}" = 1 ]; then
     echo "$message, and TICKPLAN_REQUIRE_PYTHON=1 requires them" >&2

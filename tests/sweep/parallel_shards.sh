@@ -4,7 +4,7 @@
 # Exits 77 (skipped) when GNU parallel is not installed.
 set -euo pipefail
 sweep=$(realpath "$1")
-if ! command -v parallel >/dev/null; then
+if [ -z "$(command -v parallel)" ]; then
   echo "GNU parallel not found (Debian package parallel): skipped"
   exit 77
 fi

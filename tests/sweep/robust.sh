@@ -8,7 +8,7 @@ set -uo pipefail
 sweep=$(realpath "$1")
 work=$(mktemp -d)
 cleanup() {
-  [ -n "${mounted:-}" ] && umount "$work/full" 2>/dev/null
+  [ -n "${mounted:-}" ] && umount "$work/full" 2>"$work/umount.err"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -74,8 +74,8 @@ for ((attempt = 1; attempt <= 40 && (attempt <= 8 || kills < 3); attempt++)); do
   "$sweep" "${options[@]}" --resume --out killed 2>>killed.err &
   pid=$!
   sleep_part $(((RANDOM % 6 * 10 + 20) * span / 100))
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
+  kill -KILL "$pid" 2>>kill.err
+  wait "$pid" 2>>kill.err
   if (($? == 128 + 9)); then kills=$((kills + 1)); else span=$((span / 2)); fi
 done
 "$sweep" "${options[@]}" --resume --out killed 2>>killed.err || fail "the last --resume failed: $(cat killed.err)"
@@ -87,7 +87,7 @@ same_as_reference killed "killed $kills times and resumed"
 # other program's.
 mkdir planted
 touch planted/.tickplan-sweep-Ab12Yz planted/.tickplan-Ab12Yz
-"$sweep" "${small[@]}" --out planted 2>/dev/null || fail "a sweep after a killed one failed"
+"$sweep" "${small[@]}" --out planted 2>planted.err || fail "a sweep after a killed one failed"
 [ -e planted/.tickplan-sweep-Ab12Yz ] && fail "a killed sweep's temporary file was left"
 [ -e planted/.tickplan-Ab12Yz ] || fail "another program's temporary file was removed"
 
@@ -122,7 +122,7 @@ for signal in INT TERM; do
   grep -q "^tickplan-sweep: stopped by SIG$signal after [0-9]* of 900 sets; run the same command with --resume to go on from there$" "stop$signal.err" ||
     fail "SIG$signal: $(cat "stop$signal.err")"
   [ -e "stop$signal/per-set.csv" ] && fail "SIG$signal: a stopped sweep wrote per-set.csv"
-  "$sweep" "${options[@]}" --resume --out "stop$signal" 2>/dev/null || fail "SIG$signal: --resume failed"
+  "$sweep" "${options[@]}" --resume --out "stop$signal" 2>"resume$signal.err" || fail "SIG$signal: --resume failed"
   same_as_reference "stop$signal" "stopped by SIG$signal and resumed"
 done
 
@@ -166,7 +166,7 @@ for what in verdict version; do
   fi
   grep -q "^tickplan-sweep: --resume: .*$expected\$" "edited-$what.err" || fail "a journal with its $what changed: $(cat "edited-$what.err")"
   [ -e "edited-$what/per-set.csv" ] && fail "a refused journal's sweep wrote per-set.csv"
-  "$sweep" "${options[@]}" --out "edited-$what" 2>/dev/null || fail "$what: a sweep afresh after a refused journal failed"
+  "$sweep" "${options[@]}" --out "edited-$what" 2>"afresh-$what.err" || fail "$what: a sweep afresh after a refused journal failed"
   same_as_reference "edited-$what" "started afresh after a journal with its $what changed"
 done
 
@@ -186,7 +186,7 @@ wait "$first" || fail "the first of two sweeps failed: $(cat twice1.err)"
 grep -q "^tickplan-sweep: --out twice is in use by another sweep (process $first)" twice2.err ||
   fail "the second of two sweeps: $(cat twice2.err)"
 same_as_reference twice "the first of two sweeps"
-"$sweep" "${options[@]}" --out twice 2>/dev/null || fail "a sweep after one that ended was refused"
+"$sweep" "${options[@]}" --out twice 2>twice3.err || fail "a sweep after one that ended was refused"
 
 # Threads that cannot be started: one line, the same bytes.
 TICKPLAN_SWEEP_START_LIMIT=0 "$sweep" "${options[@]/--threads/--threads}" --out fewer 2>fewer.err ||
@@ -198,15 +198,15 @@ same_as_reference fewer "a sweep short of threads"
 # A file system that fills up: the results of the run before stay whole.
 large=(-n 6 --from 0.1 --to 1.1 --step 0.2 --sets 3000 --seed 77 --periods 5:400)
 mkdir full
-if mount -t tmpfs -o size=256k tmpfs full 2>/dev/null; then
+if mount -t tmpfs -o size=256k tmpfs full 2>mount.err; then
   mounted=1
-  "$sweep" "${small[@]}" --out full/out 2>/dev/null || fail "the small sweep failed"
+  "$sweep" "${small[@]}" --out full/out 2>small.err || fail "the small sweep failed"
   cp -r full/out before
   "$sweep" "${large[@]}" --out full/out 2>full.err
   status=$?
   limit="a full file system"
 else
-  "$sweep" "${small[@]}" --out full/out 2>/dev/null || fail "the small sweep failed"
+  "$sweep" "${small[@]}" --out full/out 2>small.err || fail "the small sweep failed"
   cp -r full/out before
   (trap '' XFSZ; ulimit -f 64; exec "$sweep" "${large[@]}" --out full/out) 2>full.err
   status=$?
@@ -259,7 +259,7 @@ sys.exit(1 if bad else 0)
 PY
 
 # On a terminal the bar ends with one summary line.
-if script -qec "$sweep ${small[*]} --out tty" /dev/null >tty.out 2>&1; then
+if script -qec "$sweep ${small[*]} --out tty" "$work/tty.typescript" >tty.out 2>&1; then
   grep -q $'\r\[#*-*\] 10/10 sets' tty.out || fail "no progress bar on a terminal"
   grep -Eq $'10 sets in [0-9]+:[0-9]{2} \\([0-9]+ sets/s\\); simulations: [0-9]+ runs covered their interval with no miss, [0-9]+ missed, [0-9]+ undecided; wrote tty/per-set.csv, tty/acceptance.csv, tty/weighted.csv, tty/acceptance.svg\x1b\\[K\r?$' tty.out ||
     fail "no summary line on a terminal: $(cat -v tty.out)"

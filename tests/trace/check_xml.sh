@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails unless every golden picture under the folder is well-formed XML.
 set -u
-if ! command -v xmllint >/dev/null; then
+if [ -z "$(command -v xmllint)" ]; then
   echo "xmllint is missing (Debian: libxml2-utils)"
   exit 1
 fi

@@ -9,7 +9,7 @@ shift 3
 
 missing=""
 for tool in "${TICKPLAN_CHROMIUM:-chromium}" em++ node npm; do
-  command -v "$tool" >/dev/null || missing="$missing $tool"
+  [ -n "$(command -v "$tool")" ] || missing="$missing $tool"
 done
 if [ -n "$missing" ]; then
   if [ -n "${TICKPLAN_REQUIRE_BROWSER:-}" ]; then
