@@ -7,20 +7,20 @@
 # installed. Run it on an otherwise idle machine.
 set -eu
 cd "$(dirname "$0")/.."
-cmake --preset release > /dev/null
-cmake --build --preset release --target model_analysis_calls > /dev/null
-bin=build/release/bench/model_analysis_calls
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+cmake --preset release > "$work/configure.log"
+cmake --build --preset release --target model_analysis_calls > "$work/build.log"
+bin=build/release/bench/model_analysis_calls
 for goal in qpa rta; do
   for _ in 1 2 3 4 5; do "$bin" "$goal"; done
-  if command -v valgrind > /dev/null; then
+  if [ -n "$(command -v valgrind)" ]; then
     case $goal in
       qpa) call='tickplan::edf_demand*' ;;
       rta) call='tickplan::analyze_fp*' ;;
     esac
     valgrind --tool=callgrind --callgrind-out-file="$work/$goal.out" \
-      --toggle-collect="$call" "$bin" "$goal" > /dev/null 2> "$work/$goal.log"
+      --toggle-collect="$call" "$bin" "$goal" > "$work/$goal.stdout" 2> "$work/$goal.log"
     echo "$goal: $(grep -E '^(summary|totals):' "$work/$goal.out" | head -1 | awk '{print $2}') instructions in the analysis call"
   fi
 done
