@@ -59,16 +59,16 @@ struct memory_stream {
   }
 };
 
-// Writes the set's text under its name into a folder of its own, the
-// working folder, so that the programs' code reads it by the name a user
-// gave; returns false when the file could not be written.
-bool store_file(const char* name, const char* text) {
+// Writes the set's text (`size` bytes, NUL bytes included) under its name
+// into a folder of its own, the working folder, so that the programs' code
+// reads it by the name a user gave; returns false when the file could not
+// be written.
+bool store_file(const char* name, const char* text, std::size_t size) {
   mkdir("/sets", 0755);
   if (chdir("/sets") != 0) return false;
   std::FILE* file = std::fopen(name, "wb");
   if (file == nullptr) return false;
-  std::string body = text;
-  bool written = std::fwrite(body.data(), 1, body.size(), file) == body.size();
+  bool written = std::fwrite(text, 1, size, file) == size;
   return std::fclose(file) == 0 && written;
 }
 
@@ -76,12 +76,18 @@ bool store_file(const char* name, const char* text) {
 
 extern "C" {
 
-// Stores the set's text as the file `name` and reads it as tickplan does;
-// returns 0, or -1 with the reader's message left as the text and its line.
-EMSCRIPTEN_KEEPALIVE int tp_open(const char* name, const char* text) {
+// Stores the set's text (`size` bytes at `text`, in the heap: a large text
+// would not fit on the stack) as the file `name` and reads it as tickplan
+// does; returns 0, or -1 with the reader's message left as the text and its
+// line.
+EMSCRIPTEN_KEEPALIVE int tp_open(const char* name, const char* text,
+                                 int size) {
+  // Only the open set's file is kept: a large text stays in memory as long
+  // as its file does.
+  if (!engine.file_name.empty()) std::remove(engine.file_name.c_str());
   engine = engine_state{};
   engine.file_name = name;
-  if (!store_file(name, text)) {
+  if (size < 0 || !store_file(name, text, static_cast<std::size_t>(size))) {
     engine.text = std::string("Can't open configuration file ") + name + "\n";
     return -1;
   }

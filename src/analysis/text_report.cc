@@ -35,8 +35,15 @@ std::string table(const std::vector<std::vector<std::string>>& rows,
   return out;
 }
 
+// The fraction as a reader writes it: "24" for a whole number, "7/8"
+// otherwise (the JSON report keeps "24/1", which its readers parse).
+std::string fraction_text(const fraction& value) {
+  std::string text = to_string(value);
+  return text.ends_with("/1") ? text.substr(0, text.size() - 2) : text;
+}
+
 std::string fraction_with_percent(const fraction& value) {
-  return to_string(value) + " (" + percent_text(value) + "%)";
+  return fraction_text(value) + " (" + percent_text(value) + "%)";
 }
 
 // "1 tick", "3 ticks".
@@ -175,10 +182,10 @@ std::string tasks_section(const task_set& set, const set_analysis& a) {
       {"task", "name", "critical", "period", "exec", "utilisation", ""}};
   for (std::size_t i = 0; i < set.tasks.size(); ++i) {
     const task_spec& t = set.tasks[i];
-    rows.push_back({std::string(1, task_letter(i)), shown_text(t.name),
+    rows.push_back({std::string(1, task_letter(i)), t.name,
                     t.critical ? "HIGH" : "-", std::to_string(t.period),
                     std::to_string(t.exec_time),
-                    to_string(a.task_utilisations[i]),
+                    fraction_text(a.task_utilisations[i]),
                     percent_text(a.task_utilisations[i]) + "%"});
   }
   std::string out = "Tasks, in file order:\n";
@@ -288,7 +295,7 @@ std::string rm_section(const task_set& set, const set_analysis& a) {
     out += "none up to MAXTIME " + std::to_string(set.max_time) + "\n";
   }
   out += "  Hyperbolic bound: the product of (U + 1) is " +
-         to_string(rm.hyperbolic_product) +
+         fraction_text(rm.hyperbolic_product) +
          (rm.hyperbolic ? ", at most 2: schedulable by this test alone\n"
                         : ", above 2: this test alone does not decide\n");
   out += std::string("  Harmonic periods: ") +
@@ -308,7 +315,7 @@ std::string rm_section(const task_set& set, const set_analysis& a) {
 std::string edf_section(const task_set& set, const set_analysis& a) {
   std::string out =
       "\nEarliest Deadline First (-e) and Least Laxity First (-l)\n";
-  std::string u = to_string(a.utilisation);
+  std::string u = fraction_text(a.utilisation);
   if (a.edf.schedulable) {
     out += "  Exactly schedulable under EDF and LLF: the utilisation " + u +
            " is at most 1.\n";
@@ -362,7 +369,7 @@ std::string muf_section(const task_set& set, const set_analysis& a) {
 }  // namespace
 
 std::string text_report(const task_set& set, const set_analysis& a) {
-  std::string out = "Task set: " + shown_text(set.name) + "\n";
+  std::string out = "Task set: " + set.name + "\n";
   out += "MAXTIME: " + std::to_string(set.max_time) + "\n\n";
   out += tasks_section(set, a);
   out += rm_section(set, a);

@@ -98,7 +98,7 @@ async function shownIterations(tab) {
   return tab.$$eval('#analysis ul.responses li', (items) => items.map((li) => {
     const text = li.textContent;
     const steps = /\(iterations (.*)\)$/.exec(text);
-    return { task: li.dataset.task, text, steps: steps ? steps[1] : text.slice(1 + li.dataset.task.length) };
+    return { task: li.dataset.task, text, steps: steps ? steps[1] : text.replace(/^R\S*\s/, '') };
   }));
 }
 
@@ -369,8 +369,10 @@ async function main() {
           await tab.waitForFunction((n) => window.tickplanPage.page.analysesDone > n, { timeout: WAIT }, before);
           const expected = textIterations(programOutput('tickplan-analyze', [path.basename(file)], path.dirname(file)).toString());
           const shown = await shownIterations(tab);
-          assert.deepEqual(shown.map((r) => r.task).sort(), Object.keys(expected).sort(), file);
-          for (const r of shown) assert.deepEqual(iterationTokens(r.steps), iterationTokens(expected[r.task]), file + ': ' + r.text);
+          assert.deepEqual(shown.flatMap((r) => r.task.split(',')).sort(), Object.keys(expected).sort(), file);
+          for (const r of shown) {
+            for (const task of r.task.split(',')) assert.deepEqual(iterationTokens(r.steps).filter((t) => t !== 'each' && t !== 'it'), iterationTokens(expected[task]).filter((t) => t !== 'each' && t !== 'it'), file + ': ' + r.text);
+          }
         }
         await openExample(tab, 'example.tp');  // the edited text goes
       },
@@ -381,7 +383,11 @@ async function main() {
     // next download of the same name keeps its name).
     const takeDownload = async (entry, bytes) => {
       const target = await downloaded(entry);
-      assert.ok(fs.readFileSync(target).equals(bytes), entry.name + ' differs');
+      if (!fs.readFileSync(target).equals(bytes)) {
+        fs.writeFileSync(path.join(path.dirname(pageFile), 'differs-' + entry.name), fs.readFileSync(target));
+        fs.writeFileSync(path.join(path.dirname(pageFile), 'expected-' + entry.name), bytes);
+      }
+      assert.ok(fs.readFileSync(target).equals(bytes), entry.name + ' differs (both beside the page)');
       fs.rmSync(target);
     };
     // Waits until the button offers the named file: a download link is
@@ -424,7 +430,8 @@ async function main() {
     // A report longer than the panel: its beginning shown, the whole in
     // the download.
     const longer = fs.readFileSync(path.join(examplesDir, 'overload.tp'), 'utf8').replace(/MAXTIME: \d+/, 'MAXTIME: 12000');
-    const file = path.join(fs.mkdtempSync(path.join(scratch, 'long-')), 'overload.tp');
+    // An edited text is no longer the opened file's: it is untitled.tp.
+    const file = path.join(fs.mkdtempSync(path.join(scratch, 'long-')), 'untitled.tp');
     fs.writeFileSync(file, longer);
     await openExample(tab, 'overload.tp');
     const before = await runsDone(tab);
@@ -435,19 +442,20 @@ async function main() {
     assert.ok(lines.length > 2001, 'the report is longer than the panel: ' + lines.length + ' lines');
     assert.equal(await reportText(tab, 'l'), lines.slice(0, 2000).join('\n') + '\n');
     assert.match(await tab.$eval('#report-note', (e) => e.textContent), /^The first 2000 of \d+ lines; the download holds the whole report\.$/);
-    await expectDownloads(['#download-report'], { 'overload-l.txt': whole });
+    assert.equal(await tab.$eval('#file-name', (e) => e.textContent), 'untitled.tp');
+    await expectDownloads(['#download-report'], { 'untitled-l.txt': whole });
     // Every click gives its file, however soon after another it comes.
     await expectDownloads(['#download-json', '#download-report', '#download-svg', '#download-csv'], {
-      'overload-l.json': traceOutput(['-l', '--format', 'json'], file),
-      'overload-l.txt': whole,
-      'overload-l.svg': traceOutput(['-l'], file),
-      'overload-l.csv': traceOutput(['-l', '--format', 'csv'], file),
+      'untitled-l.json': traceOutput(['-l', '--format', 'json'], file),
+      'untitled-l.txt': whole,
+      'untitled-l.svg': traceOutput(['-l'], file),
+      'untitled-l.csv': traceOutput(['-l', '--format', 'csv'], file),
     }, true);
 
     // A run of more jobs than the page makes files for before a click
     // (72,024): opening the panel makes none, a click makes its own.
     const many = fs.readFileSync(path.join(sourceDir, 'bench', 'overloaded-24.tp'), 'utf8').replace(/MAXTIME: \d+/, 'MAXTIME: 3000');
-    const manyFile = path.join(fs.mkdtempSync(path.join(scratch, 'many-')), 'overload.tp');
+    const manyFile = path.join(fs.mkdtempSync(path.join(scratch, 'many-')), 'untitled.tp');
     fs.writeFileSync(manyFile, many);
     const beforeMany = await runsDone(tab);
     await setEditorText(tab, many);
@@ -457,8 +465,8 @@ async function main() {
     for (const id of ['#download-svg', '#download-csv', '#download-json'])
       assert.equal(await tab.$eval(id, (e) => e.getAttribute('href')), '#', id + ' holds no file made before the click');
     await expectDownloads(['#download-svg', '#download-report'], {
-      'overload-e.svg': traceOutput(['-e'], manyFile),
-      'overload-e.txt': tickplanReport('e', manyFile),
+      'untitled-e.svg': traceOutput(['-e'], manyFile),
+      'untitled-e.txt': tickplanReport('e', manyFile),
     });
     await openExample(tab, 'example.tp');  // the edited text goes
     console.log('     ' + downloadLog.list.length + ' downloads; ' + downloadLog.extraClicks + ' clicks made again when Chromium had begun no download');
@@ -478,6 +486,35 @@ async function main() {
     assert.equal(await tab.$eval('#refusal', (e) => e.textContent), traceRefusal(broken));
     assert.equal(await tab.$eval('#gutter .bad', (e) => Number(e.textContent)), bad + 1);
     assert.equal(await tab.$$eval('#chart-list canvas', (c) => c.length), 0);
+    assert.equal(await tab.$eval('#analysis', (e) => e.textContent), '', 'the last good set\'s analysis is gone with its charts');
+    assert.equal(await tab.evaluate(() => window.tickplanPage.page.analysis), null);
+    assert.equal(await tab.$eval('#file-name', (e) => e.textContent), 'untitled.tp', 'the edited text is no longer example.tp');
+    // The opened file's text again: its name again.
+    await setEditorText(tab, lines.join('\n').replace('Control loop, high, 20, 25.', fs.readFileSync(file, 'utf8').split('\n')[bad]));
+    assert.equal(await tab.$eval('#file-name', (e) => e.textContent), 'example.tp');
+  }, tab);
+
+  await check('the analysis panel says which test says what, groups equal lines and writes a whole utilisation whole', async () => {
+    const rmVerdict = () => tab.$eval('#analysis tbody tr:first-child td', (e) => e.textContent);
+    const cases = {
+      'above_the_bound.tp': 'schedulable by exact response times; the Liu-Layland bound alone cannot tell: load 86.0% > 78.0%',
+      'harmonic.tp': 'schedulable by exact response times; the Liu-Layland bound alone cannot tell: load 100.0% > 78.0%; harmonic periods: schedulable exactly when the load is at most 100%',
+      'example.tp': null,
+    };
+    for (const [example, expected] of Object.entries(cases)) {
+      await openExample(tab, example);
+      await tab.waitForFunction(() => window.tickplanPage.page.analysis, { timeout: WAIT });
+      const said = await rmVerdict();
+      if (expected) assert.equal(said, expected, example);
+      assert.doesNotMatch(said, /may not be schedulable/, example);
+    }
+    const before = await tab.evaluate(() => window.tickplanPage.page.analysesDone);
+    await setEditorText(tab, fs.readFileSync(path.join(sourceDir, 'bench', 'overloaded-24.tp'), 'utf8'));
+    await tab.waitForFunction((n) => window.tickplanPage.page.analysesDone > n, { timeout: WAIT }, before);
+    assert.match(await tab.$eval('#analysis p', (e) => e.textContent), /^Utilisation 24 \(2400\.0%\), hyperperiod 1 /);
+    assert.deepEqual((await shownIterations(tab)).map((r) => r.text), ['Ra = 1 (iterations 1)', 'Rb–x unbounded: the tasks before each use the whole processor']);
+    assert.equal(await rmVerdict(), 'not schedulable by exact response times; tickplan -r says not schedulable: load 2400.0% > 100%; harmonic periods: schedulable exactly when the load is at most 100%');
+    await openExample(tab, 'example.tp');
   }, tab);
 
   await check('a link holds the set and the view; a link that does not decode is refused', async () => {
@@ -702,6 +739,82 @@ async function main() {
     assert.deepEqual(shown.map((s) => s.set), [set(smallFile)], 'the ended run\'s result never shown');
     assert.equal(await tab.evaluate(() => window.tickplanPage.page.runs.e.data.set), set(smallFile));
     assert.equal(await tab.$eval('#status', (e) => e.dataset.work), 'idle');
+  }, tab);
+
+  await check('texts and files of 1.3, 1.32, 15 and 45 MB: read or refused by the reader, refused above 16 MiB by their size; an example runs after each', async () => {
+    const harmonicFile = path.join(examplesDir, 'harmonic.tp');
+    const harmonic = fs.readFileSync(harmonicFile, 'utf8');
+    const expected = JSON.parse(traceOutput(['-e', '--format', 'json'], harmonicFile).toString());
+    const limit = 16 * 1024 * 1024;
+    // The harmonic set with comment lines after its first line, to the size.
+    const padded = (size) => {
+      const [first, ...rest] = harmonic.split('\n');
+      const line = ';' + 'x'.repeat(78) + '\n';
+      return first + '\n' + line.repeat(Math.floor((size - harmonic.length) / line.length)) + rest.join('\n');
+    };
+    const counts = () => tab.evaluate(() => {
+      const p = window.tickplanPage.page;
+      return { runs: p.runsDone, refusals: p.refusalsDone };
+    });
+    const waitFor = (before) => tab.waitForFunction((n) => {
+      const p = window.tickplanPage.page;
+      return p.runsDone > n.runs || p.refusalsDone > n.refusals;
+    }, { timeout: WAIT }, before);
+    const exampleRuns = async (what) => {
+      const before = await runsDone(tab);
+      await tab.select('#examples', 'example.tp');
+      await nextRun(tab, before);
+      assert.equal(await tab.evaluate(() => window.tickplanPage.page.name), 'example.tp', 'an example runs after ' + what);
+    };
+    const refusal = () => tab.$eval('#refusal', (e) => e.textContent);
+    const sizeRefusal = (size) => new RegExp('The text is ' + (size / 1048576).toFixed(1) + ' MiB \\(' + size.toLocaleString('en') +
+      ' bytes\\), above the page\'s limit of 16.0 MiB \\(16,777,216 bytes\\)');
+    for (const size of [1300000, 1320000, 15000000, 45000000]) {
+      const label = (size / 1e6) + ' MB';
+      // In the editor: letters alone (the reader's refusal) and the padded
+      // set (run), both made in the page.
+      for (const kind of size < 2e6 ? ['letters', 'set'] : ['set']) {
+        const before = await counts();
+        await tab.evaluate((n, k, set) => {
+          const area = document.getElementById('text');
+          const [first, ...rest] = set.split('\n');
+          const line = ';' + 'x'.repeat(78) + '\n';
+          area.value = k === 'letters' ? 'A'.repeat(n) : first + '\n' + line.repeat(Math.floor((n - set.length) / line.length)) + rest.join('\n');
+          area.dispatchEvent(new Event('input', { bubbles: true }));
+        }, size, kind, harmonic);
+        await waitFor(before);
+        if (size > limit) {
+          assert.match(await refusal(), sizeRefusal(Buffer.byteLength(padded(size))), label + ' text');
+        } else if (kind === 'letters') {
+          const dir = fs.mkdtempSync(path.join(scratch, 'letters-'));
+          fs.writeFileSync(path.join(dir, 'untitled.tp'), 'A'.repeat(size));
+          assert.equal(await refusal(), traceRefusal(path.join(dir, 'untitled.tp')), label + ' of letters');
+        } else {
+          assert.equal(await refusal(), '', label + ' set text');
+          assert.equal(await tab.evaluate(() => window.tickplanPage.page.runs.e.timeline), expected.timeline, label + ' set text');
+        }
+        await exampleRuns(label + ' text of ' + kind);
+      }
+      // As a file, read by the worker.
+      const file = path.join(fs.mkdtempSync(path.join(scratch, 'size-')), 'big.tp');
+      fs.writeFileSync(file, padded(size));
+      const bytes = fs.statSync(file).size;
+      const before = await counts();
+      await (await tab.$('#open-file')).uploadFile(file);
+      await waitFor(before);
+      assert.equal(await tab.$eval('#file-name', (e) => e.textContent), 'big.tp');
+      if (bytes > limit) {
+        assert.match(await refusal(), sizeRefusal(bytes), label + ' file');
+        assert.equal(await tab.$eval('#text', (e) => e.value.length), 0, 'the refused file is not in the editor');
+        assert.equal(await tab.$$eval('#chart-list canvas', (c) => c.length), 0);
+        assert.equal(await tab.$eval('#analysis', (e) => e.textContent), '');
+      } else {
+        assert.equal(await refusal(), '', label + ' file');
+        assert.equal(await tab.evaluate(() => window.tickplanPage.page.runs.e.timeline), expected.timeline, label + ' file');
+        assert.equal(await tab.$eval('#text', (e) => e.value.length), bytes);
+      }
+      await exampleRuns(label + ' file');
+    }
   }, tab);
 
   await check('the screenshot in docs/ is current', async () => {

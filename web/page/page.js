@@ -31,6 +31,7 @@ const $ = (id) => document.getElementById(id);
 const page = {
   name: UNTITLED,
   text: '',
+  opened: null, // {name, text} of the file, example or link opened last
   runs: null, // policy letter -> the run, as prepared for drawing
   palette: null,
   maxTime: 0,
@@ -63,9 +64,18 @@ const worker = { thread: null, nextId: 1, waiting: new Map(), busy: 0, url: '' }
 function startWorker() {
   if (!worker.url) worker.url = URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 'text/javascript' }));
   worker.thread = new Worker(worker.url);
+  // A worker that stops (its memory gone, say) is replaced, and what was
+  // asked of it is answered with the reason.
   worker.thread.onerror = (event) => {
-    $('status').textContent = 'The engine stopped: ' + event.message;
-    console.error('worker: ' + event.message);
+    event.preventDefault();
+    const asked = [...worker.waiting.values()];
+    worker.waiting.clear();
+    worker.busy = 0;
+    worker.thread.terminate();
+    startWorker();
+    const message = 'The engine stopped (' + (event.message || 'no reason given') + '); it was started afresh.';
+    $('status').textContent = message;
+    for (const answer of asked) answer({ refused: { message, line: 0 } });
   };
   worker.thread.onmessage = (event) => {
     if (event.data.started) {
@@ -86,7 +96,9 @@ function ask(request) {
     const id = worker.nextId++;
     worker.waiting.set(id, resolve);
     worker.busy = worker.waiting.size;
-    worker.thread.postMessage(Object.assign({ id, name: page.name, text: page.text }, request));
+    // Every request but a file's is about the editor's text.
+    const about = request.kind === 'file' ? {} : { name: page.name, text: page.text };
+    worker.thread.postMessage(Object.assign({ id }, about, request));
   });
 }
 
@@ -117,21 +129,49 @@ function lineCount(text) {
   return count;
 }
 
-function drawGutter() {
+// The gutter holds the numbers of the lines in sight and some around them
+// (a large text has a million lines), between spacers as high as the
+// lines left out, so that it scrolls with the text.
+const GUTTER_MARGIN = 100;
+const gutterShown = { first: 0, last: 0, count: -1, bad: 0 };
+
+function drawGutter(force) {
   const gutter = $('gutter');
-  const count = lineCount($('text').value);
+  const area = $('text');
+  if (force !== false) gutterShown.count = -1;
+  if (gutterShown.count < 0) page.lineCount = lineCount(area.value);
+  const count = page.lineCount;
   const bad = page.refusal ? page.refusal.line : 0;
-  const parts = [];
-  for (let n = 1; n <= count; n++) parts.push(n === bad ? '<span class="bad">' + n + '</span>' : String(n));
-  gutter.innerHTML = parts.join('\n') + '\n';
-  gutter.scrollTop = $('text').scrollTop;
+  const lineHeight = parseFloat(getComputedStyle(area).lineHeight) || 18;
+  const top = Math.floor(area.scrollTop / lineHeight);
+  const seen = Math.ceil(area.clientHeight / lineHeight) + 1;
+  const inSight = gutterShown.count === count && gutterShown.bad === bad && top >= gutterShown.first &&
+    Math.min(count, top + seen) <= gutterShown.last;
+  if (!inSight) {
+    const first = Math.max(0, top - GUTTER_MARGIN);
+    const last = Math.min(count, top + seen + GUTTER_MARGIN);
+    const parts = [];
+    for (let n = first + 1; n <= last; n++) parts.push(n === bad ? '<span class="bad">' + n + '</span>' : String(n));
+    gutter.innerHTML = '<span class="spacer" style="height:' + first * lineHeight + 'px"></span>' + parts.join('\n') +
+      '\n<span class="spacer" style="height:' + (count - last) * lineHeight + 'px"></span>';
+    Object.assign(gutterShown, { first, last, count, bad });
+  }
+  gutter.scrollTop = area.scrollTop;
 }
 
+// Opens the text as the named file: the name holds while the editor holds
+// that text.
 function setText(name, text) {
-  page.name = name;
+  page.opened = { name, text };
   $('text').value = text;
-  $('file-name').textContent = name;
   edited();
+}
+
+// The name of the editor's text: the opened file's while it holds that
+// file's text, untitled once it holds another.
+function nameText() {
+  page.name = page.opened && page.text === page.opened.text ? page.opened.name : UNTITLED;
+  $('file-name').textContent = page.name;
 }
 
 // An edit ends at once whatever the worker does for the text before it,
@@ -140,6 +180,7 @@ function setText(name, text) {
 let editTimer = 0;
 function edited() {
   page.text = $('text').value;
+  nameText();
   cancelWork();
   runNumber++;
   withdrawDownloads();
@@ -310,7 +351,7 @@ async function showAnalysis(mine) {
   const box = $('analysis');
   box.textContent = '';
   const head = document.createElement('p');
-  head.textContent = 'Utilisation ' + a.utilisation + ', hyperperiod ' +
+  head.textContent = 'Utilisation ' + fractionText(a.utilisation) + ' (' + percentText(a.utilisation) + '%), hyperperiod ' +
       a.hyperperiod +
       (a.covers_hyperperiod ? ' (MAXTIME covers it)' : ' (beyond MAXTIME)');
   box.append(head);
@@ -326,12 +367,7 @@ async function showAnalysis(mine) {
     name.scope = 'row';
     name.textContent = POLICIES.find((p) => p.letter === letter).name;
     const said = document.createElement('td');
-    said.textContent =
-        (verdict.schedulable ? 'schedulable' : 'not schedulable') +
-        (verdict.verdict ?
-             ' (the set ' + verdict.verdict + ' schedulable by the tests)' :
-             '') +
-        (verdict.decided_by ? ', decided by the ' + verdict.decided_by : '');
+    said.textContent = verdictLine(key, verdict, a);
     const times = document.createElement('td');
     if (verdict.response_times)
       times.append(responseList(a));
@@ -361,13 +397,54 @@ async function showAnalysis(mine) {
   page.analysesDone++;
 }
 
+// The fraction "n/d" of the JSON report as a reader writes it: "24" for
+// a whole number, as tickplan-analyze's text does.
+function fractionText(value) {
+  return String(value).replace(/\/1$/, '');
+}
+
+// The fraction "n/d" as a percentage to one decimal, a tie rounded away
+// from zero, as tickplan-analyze's text gives it.
+function percentText(value) {
+  const [num, den] = String(value).split('/').map((v) => BigInt(v));
+  const tenths = (num * 2000n + den) / (2n * den);
+  return (tenths / 10n) + '.' + (tenths % 10n);
+}
+
+// What each test says of the policy, in words that name the test, so that
+// a verdict and a test that cannot decide never read as a contradiction.
+function verdictLine(key, verdict, a) {
+  const yes = (v) => (v === null || v === undefined ? 'not decided' : v ? 'schedulable' : 'not schedulable');
+  const load = percentText(a.utilisation) + '%';
+  if (key === 'rm') {
+    let text = yes(verdict.schedulable) + (verdict.response_times ? ' by exact response times' : '');
+    const bound = (100 * verdict.liu_layland_bound).toFixed(1) + '%';
+    if (verdict.verdict === 'is') text += '; the Liu-Layland bound agrees: load ' + load + ' ≤ ' + bound;
+    else if (verdict.verdict === 'is not') text += '; tickplan -r says not schedulable: load ' + load + ' > 100%';
+    else text += '; the Liu-Layland bound alone cannot tell: load ' + load + ' > ' + bound;
+    if (verdict.hyperbolic) text += '; the hyperbolic bound agrees';
+    if (verdict.harmonic) text += '; harmonic periods: schedulable exactly when the load is at most 100%';
+    return text;
+  }
+  if (key === 'edf') return yes(verdict.schedulable) + ' by the exact utilisation test: load ' + load + (verdict.schedulable ? ' ≤ 100%' : ' > 100%');
+  const how = {
+    hyperperiod: ' by a run to the hyperperiod ' + a.hyperperiod,
+    utilisation: ' by the exact utilisation test: load ' + load + (verdict.schedulable ? ' ≤ 100%' : ' > 100%'),
+    'critical set': ' by the critical set: every task is in it and the load is at most 100%',
+    'failure up to MAXTIME': ' by a failure within MAXTIME',
+  }[verdict.decided_by] || '';
+  return yes(verdict.schedulable) + how;
+}
+
 // Each task's response time under Rate Monotonic, highest priority first,
 // with the recurrence's iterations as tickplan-analyze's text gives them.
 function responseList(a) {
   const list = document.createElement('ul');
   list.className = 'responses';
   list.setAttribute('aria-label', 'Response times, highest priority first');
-  for (const letter of a.rm.order) {
+  const order = a.rm.order;
+  for (let at = 0; at < order.length; at++) {
+    const letter = order[at];
     const task = a.tasks.find((t) => t.letter === letter);
     const value = a.rm.response_times[letter];
     const steps = a.rm.response_iterations[letter];
@@ -378,7 +455,17 @@ function responseList(a) {
     item.append('R', sub);
     let text;
     if (!steps) {
-      text = ' unbounded: the tasks before it use the whole processor';
+      // The tasks after one whose recurrence is unbounded are unbounded
+      // too: one line for them all.
+      let last = at;
+      while (last + 1 < order.length && !a.rm.response_iterations[order[last + 1]]) last++;
+      const letters = order.slice(at, last + 1);
+      item.dataset.task = letters.join(',');
+      const run = letters.every((l, i) => l.charCodeAt(0) === letter.charCodeAt(0) + i);
+      sub.textContent = letters.length > 2 && run ? letter + '–' + order[last] : letters.join(', ');
+      text = letters.length > 1 ? ' unbounded: the tasks before each use the whole processor' :
+        ' unbounded: the tasks before it use the whole processor';
+      at = last;
     } else if (value === null) {
       text = ' past ' + task.period + ' (iterations ' + iterationsText(steps) +
           ', stopped after ' + (steps.length - 1) + ' steps)';
@@ -435,6 +522,10 @@ function refuse(refusal) {
   $('status').textContent = 'The file was refused';
   drawGutter();
   buildCharts();
+  // The analysis was of the last set read, no longer in the editor.
+  page.analysis = null;
+  page.analysisText = '';
+  $('analysis').textContent = '';
   $('report').textContent = '';
   $('report-note').textContent = '';
   if (refusal.line) scrollToLine(refusal.line);
@@ -1085,8 +1176,15 @@ function fragmentOf() {
   return '#' + params.toString();
 }
 
+// The longest link the page writes: Chromium takes no address above 2 MB.
+const LINK_LIMIT = 1500000;
+
+// Writes the set and the view into the page's address; a set too large for
+// a link leaves the address without one, so that it never names an older
+// set.
 function storeInFragment() {
-  history.replaceState(null, '', fragmentOf());
+  const fragment = page.text.length * 4 / 3 < LINK_LIMIT ? fragmentOf() : '';
+  history.replaceState(null, '', fragment.length < LINK_LIMIT ? fragment || location.pathname : location.pathname);
 }
 
 let fragmentTimer = 0;
@@ -1146,10 +1244,7 @@ function start() {
   $('open-file').onchange = () => {
     const file = $('open-file').files[0];
     if (!file) return;
-    file.text().then((text) => {
-      examples.value = '';
-      setText(file.name, text);
-    });
+    openFile(file);
   };
   $('save-file').onclick = () => save(new TextEncoder().encode(page.text), page.name, 'text/plain');
   const area = $('text');
@@ -1157,7 +1252,7 @@ function start() {
     examples.value = '';
     edited();
   });
-  area.addEventListener('scroll', () => { $('gutter').scrollTop = area.scrollTop; });
+  area.addEventListener('scroll', () => drawGutter(false));
   setUpTable();
   setUpPointing();
 
@@ -1182,6 +1277,28 @@ function start() {
   const first = EXAMPLES.find((e) => e.name === 'example.tp') || EXAMPLES[0];
   examples.value = first.name;
   setText(first.name, first.text);
+}
+
+// Has the worker read the file (off the page's thread, a large file
+// refused before it is read) and opens its text; a refused file leaves
+// the editor empty under its name, with the reason.
+async function openFile(file) {
+  cancelWork();
+  const mine = ++runNumber;
+  $('status').textContent = 'Reading ' + file.name + '…';
+  const answer = await ask({ kind: 'file', file });
+  if (mine !== runNumber) return;
+  $('examples').value = '';
+  if (answer.refused) {
+    page.opened = { name: file.name, text: '' };
+    $('text').value = '';
+    page.text = '';
+    nameText();
+    withdrawDownloads();
+    refuse({ message: file.name + ': ' + answer.refused.message, line: 0 });
+    return;
+  }
+  setText(file.name, answer.text);
 }
 
 // ---- the table view ---------------------------------------------------
