@@ -817,6 +817,88 @@ async function main() {
     }
   }, tab);
 
+  await check('on a phone (390x844, touch): the editor above the charts, every lane drawn, nothing off screen, every control a thumb\'s size, a pinch zooms', async () => {
+    const phone = await openPage(browser);
+    await phone.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    await phone.waitForFunction(() => window.tickplanPage && window.tickplanPage.page.runsDone > 0, { timeout: WAIT });
+    await phone.waitForFunction(() => window.tickplanPage.page.analysis, { timeout: WAIT });
+    await drawn(phone);
+    const shot = await phone.screenshot({ fullPage: true });
+    fs.writeFileSync(path.join(path.dirname(pageFile), 'phone.png'), shot);
+    const layout = await phone.evaluate(() => {
+      const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+      const width = window.innerWidth;
+      const off = [];
+      for (const e of document.body.querySelectorAll('*')) {
+        const r = e.getBoundingClientRect();
+        if (r.width === 0 && r.height === 0) continue;
+        if (e.closest('#report, .hidden-input')) continue;
+        if (r.left < -0.5 || r.right > width + 0.5) off.push((e.id || e.tagName) + ' ' + Math.round(r.left) + '..' + Math.round(r.right));
+      }
+      const small = [];
+      for (const e of document.querySelectorAll('button, select, input, summary, .button, textarea')) {
+        if (e.classList.contains('hidden-input')) continue;
+        const r = e.getBoundingClientRect();
+        if (r.width === 0 && r.height === 0) continue;
+        if (r.width < 24 || r.height < 24) small.push((e.id || e.tagName) + ' ' + r.width.toFixed(1) + 'x' + r.height.toFixed(1));
+      }
+      return { edit: box('edit'), view: box('view'), scrollWidth: document.documentElement.scrollWidth, width, off, small };
+    });
+    assert.ok(layout.edit.bottom <= layout.view.top, 'the editor stands above the charts: ' + JSON.stringify([layout.edit, layout.view]));
+    assert.ok(layout.scrollWidth <= layout.width, 'no side scrolling: the page is ' + layout.scrollWidth + ' px wide');
+    assert.deepEqual(layout.off, [], 'nothing off screen');
+    assert.deepEqual(layout.small, [], 'every control at least 24x24');
+    // Every lane of every chart drawn: its grey across the plot, and the
+    // tasks' colours in each chart (the pixels of the canvases).
+    const lanes = await phone.evaluate(() => {
+      const { layout, page } = window.tickplanPage;
+      const hex = (d) => '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('');
+      const result = [];
+      for (const canvas of document.querySelectorAll('#chart-list canvas')) {
+        const ratio = canvas.width / canvas.clientWidth;
+        const g = canvas.getContext('2d');
+        const run = page.runs[canvas.dataset.policy];
+        const colours = new Set();
+        let grey = 0;
+        run.lanes.forEach((lane, index) => {
+          const y = Math.floor((layout.pad + index * (layout.laneHeight + layout.laneGap) + 2) * ratio);
+          const yMiddle = Math.floor((layout.pad + index * (layout.laneHeight + layout.laneGap) + layout.laneHeight / 2) * ratio);
+          const x0 = Math.ceil(layout.left * ratio);
+          const x1 = Math.floor((canvas.clientWidth - layout.right) * ratio);
+          if (x1 - x0 < 50) return;
+          const top = g.getImageData(x0, y, x1 - x0, 1).data;
+          const middle = g.getImageData(x0, yMiddle, x1 - x0, 1).data;
+          if (hex(top.subarray(0, 3)) === '#f2f2f2' || hex(top.subarray(4, 7)) === '#f2f2f2') grey++;
+          for (let i = 0; i < middle.length; i += 4) colours.add(hex(middle.subarray(i, i + 3)));
+        });
+        const fills = page.palette.tasks.filter((c) => colours.has(c));
+        result.push({ id: canvas.id, width: canvas.clientWidth, lanes: run.lanes.length, grey, fills: fills.length });
+      }
+      return result;
+    });
+    assert.equal(lanes.length, 4);
+    for (const chart of lanes) {
+      assert.ok(chart.width > 0, chart.id + ' has no width');
+      assert.equal(chart.grey, chart.lanes, chart.id + ': every lane drawn: ' + JSON.stringify(chart));
+      assert.ok(chart.fills > 0, chart.id + ': the tasks\' boxes drawn: ' + JSON.stringify(chart));
+    }
+    // Two fingers moving apart on a chart zoom in around their middle.
+    await phone.evaluate(() => document.getElementById('chart-e').scrollIntoView({ block: 'center' }));
+    const before = await view(phone);
+    const box = await (await phone.$('#chart-e')).boundingBox();
+    const touch = await phone.target().createCDPSession();
+    const y = box.y + 20;
+    const middle = box.x + (box.width + (await phone.evaluate(() => window.tickplanPage.layout.left))) / 2;
+    const at = (spread) => [{ x: middle - spread, y, id: 1 }, { x: middle + spread, y, id: 2 }];
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(20) });
+    for (const spread of [30, 45, 60, 80]) await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(spread) });
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await drawn(phone);
+    const after = await view(phone);
+    assert.ok(after.to - after.from < (before.to - before.from) / 2, 'the pinch zoomed in: ' + JSON.stringify([before, after]));
+    await phone.close();
+  }, tab);
+
   await check('the screenshot in docs/ is current', async () => {
     const shot = await openPage(browser);
     await shot.waitForFunction(() => window.tickplanPage.page.runsDone > 0, { timeout: WAIT });

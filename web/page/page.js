@@ -14,7 +14,14 @@ const UNTITLED = 'untitled.tp';
 const REPORT_LINES_SHOWN = 2000;
 
 // The chart's grid, in CSS pixels.
-const LEFT = 190; // the lane labels' column
+// The lane labels' column: narrower on a phone, where the plot needs the
+// room; set at each drawing from the window's width.
+let LEFT = 190;
+const NARROW = 600; // a window narrower than this has the narrow column
+
+function labelColumn() {
+  return window.innerWidth < NARROW ? 100 : 190;
+}
 const RIGHT = 12;
 const LANE_HEIGHT = 30;
 const LANE_GAP = 4;
@@ -649,6 +656,8 @@ function axisStep(ppt, g) {
 function draw() {
   const started = performance.now();
   page.labels = [];
+  LEFT = labelColumn();
+  window.tickplanPage.layout.left = LEFT;
   const axis = $('axis');
   const g = prepareCanvas(axis, 28);
   if (!page.runs) {
