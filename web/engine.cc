@@ -80,8 +80,7 @@ extern "C" {
 // would not fit on the stack) as the file `name` and reads it as tickplan
 // does; returns 0, or -1 with the reader's message left as the text and its
 // line.
-EMSCRIPTEN_KEEPALIVE int tp_open(const char* name, const char* text,
-                                 int size) {
+EMSCRIPTEN_KEEPALIVE int tp_open(const char* name, const char* text, int size) {
   // Only the open set's file is kept: a large text stays in memory as long
   // as its file does.
   if (!engine.file_name.empty()) std::remove(engine.file_name.c_str());
