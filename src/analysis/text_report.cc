@@ -182,7 +182,7 @@ std::string tasks_section(const task_set& set, const set_analysis& a) {
       {"task", "name", "critical", "period", "exec", "utilisation", ""}};
   for (std::size_t i = 0; i < set.tasks.size(); ++i) {
     const task_spec& t = set.tasks[i];
-    rows.push_back({std::string(1, task_letter(i)), t.name,
+    rows.push_back({std::string(1, task_letter(i)), shown_text(t.name),
                     t.critical ? "HIGH" : "-", std::to_string(t.period),
                     std::to_string(t.exec_time),
                     fraction_text(a.task_utilisations[i]),
@@ -369,7 +369,7 @@ std::string muf_section(const task_set& set, const set_analysis& a) {
 }  // namespace
 
 std::string text_report(const task_set& set, const set_analysis& a) {
-  std::string out = "Task set: " + set.name + "\n";
+  std::string out = "Task set: " + shown_text(set.name) + "\n";
   out += "MAXTIME: " + std::to_string(set.max_time) + "\n\n";
   out += tasks_section(set, a);
   out += rm_section(set, a);
