@@ -158,7 +158,7 @@ void assign_optimally(const std::vector<rt_task>& tasks, fp_options options,
 fp_set_analysis analyze_fp(const std::vector<rt_task>& tasks, fp_policy policy,
                            fp_options options) {
   fp_set_analysis a;
-  bool overloaded = compare_to_one(sum_utilisation(tasks)) > 0;
+  bool overloaded = compare_to_one(tasks) > 0;
   if (overloaded && options.verdict_only) {
     a.schedulable = false;
     a.decided_by = "utilisation";

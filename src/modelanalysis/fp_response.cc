@@ -29,7 +29,7 @@ struct context {
 std::string level_never_idles(const context& c, bool& overloaded) {
   std::vector<std::size_t> level = c.higher;
   level.push_back(c.task);
-  std::strong_ordering u = compare_to_one(sum_utilisation(c.tasks, level));
+  std::strong_ordering u = compare_to_one(c.tasks, level);
   overloaded = u > 0;
   if (u > 0)
     return "the task and those of higher priority need more than the whole processor, so their busy period never ends";
@@ -44,7 +44,7 @@ std::string level_never_idles(const context& c, bool& overloaded) {
 // True when the tasks above use the whole processor or more: then no job
 // of the task ever finishes.
 bool higher_saturate(const context& c) {
-  return compare_to_one(sum_utilisation(c.tasks, c.higher)) >= 0;
+  return compare_to_one(c.tasks, c.higher) >= 0;
 }
 
 // A record that says the search ends without a value, and why.

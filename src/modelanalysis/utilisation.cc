@@ -44,6 +44,27 @@ std::strong_ordering compare_to_one(const utilisation_sum& u) {
   return std::strong_ordering::equal;
 }
 
+std::strong_ordering compare_to_one(const std::vector<rt_task>& tasks,
+                                    const std::vector<std::size_t>& members) {
+  // Each quotient and each sum rounds by at most one part in 2^53 (even
+  // where long double is double), so n terms stay within 2n parts in 2^53
+  // of the sum: far inside one part in 10^9 for 4096 tasks.
+  long double sum = 0;
+  for (std::size_t i : members)
+    sum += static_cast<long double>(tasks[i].wcet) /
+           static_cast<long double>(tasks[i].period);
+  constexpr long double MARGIN = 1e-9L;
+  if (sum < 1 - MARGIN) return std::strong_ordering::less;
+  if (sum > 1 + MARGIN) return std::strong_ordering::greater;
+  return compare_to_one(sum_utilisation(tasks, members));
+}
+
+std::strong_ordering compare_to_one(const std::vector<rt_task>& tasks) {
+  std::vector<std::size_t> every(tasks.size());
+  std::iota(every.begin(), every.end(), std::size_t{0});
+  return compare_to_one(tasks, every);
+}
+
 fraction as_fraction(const utilisation_sum& u) {
   return fraction(mpq_class(u.numerator, u.denominator));
 }

@@ -32,6 +32,15 @@ utilisation_sum sum_utilisation(const std::vector<rt_task>& tasks);
 /// The sum against 1.
 std::strong_ordering compare_to_one(const utilisation_sum& u);
 
+/// The sum over the tasks at `members` against 1, exactly: a sum in
+/// long double decides where it lies further from 1 than its rounding
+/// can reach, the exact sum elsewhere.
+std::strong_ordering compare_to_one(const std::vector<rt_task>& tasks,
+                                    const std::vector<std::size_t>& members);
+
+/// The same over every task.
+std::strong_ordering compare_to_one(const std::vector<rt_task>& tasks);
+
 /// The sum as a reduced fraction.
 fraction as_fraction(const utilisation_sum& u);
 

@@ -9,6 +9,7 @@
 
 #include "modelanalysis/demand.h"
 #include "modelanalysis/fp_analysis.h"
+#include "modelanalysis/utilisation.h"
 
 namespace tickplan {
 namespace {
@@ -299,6 +300,37 @@ TEST(ModelAnalysis, DemandFailureNamesTheJobsDue) {
   EXPECT_EQ(static_cast<int64_t>(a.failure->demand), 4);
   using due = std::vector<std::pair<std::size_t, int64_t>>;
   EXPECT_EQ(a.failure->due, (due{{0, 1}, {1, 1}}));
+}
+
+}  // namespace
+}  // namespace tickplan
+
+namespace tickplan {
+namespace {
+
+// The utilisation against 1, exact also within a hair of 1, where the
+// long double sum cannot tell.
+TEST(ModelAnalysis, UtilisationAgainstOneIsExact) {
+  const int64_t big = (int64_t{1} << 61) + 1;
+  struct against_one {
+    std::vector<row> rows;
+    std::strong_ordering expected;
+  };
+  const std::vector<against_one> cases = {
+      {{{1, 3, 3, 0, 0}, {1, 3, 3, 0, 0}, {1, 3, 3, 0, 0}},
+       std::strong_ordering::equal},
+      {{{1, 2, 2, 0, 0}, {big / 2 + 1, big, big, 0, 0}},
+       std::strong_ordering::greater},
+      {{{1, 2, 2, 0, 0}, {big / 2, big, big, 0, 0}},
+       std::strong_ordering::less},
+      {{{1, 4, 4, 0, 0}}, std::strong_ordering::less},
+      {{{5, 4, 4, 0, 0}}, std::strong_ordering::greater},
+  };
+  for (const against_one& c : cases) {
+    std::vector<rt_task> tasks = tasks_of(c.rows);
+    EXPECT_EQ(compare_to_one(tasks), c.expected);
+    EXPECT_EQ(compare_to_one(sum_utilisation(tasks)), c.expected);
+  }
 }
 
 }  // namespace
