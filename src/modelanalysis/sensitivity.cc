@@ -256,6 +256,16 @@ std::optional<int64_t> scaled_bound(const std::vector<rt_task>& tasks,
   return std::max(floor_part, static_cast<int64_t>(whole.get_si()));
 }
 
+// Whether dbf(t) <= U t at every t: so when every D - J reaches its
+// period, for then each task's demand floor((t + T - D + J) / T) C is at
+// most t C / T. The scaled set at 1/U then passes without a search, whose
+// steps at a load of exactly 1 grow with the hyperperiod.
+bool demand_within_load(const std::vector<rt_task>& tasks) {
+  for (const rt_task& t : tasks)
+    if (t.deadline - t.jitter < t.period) return false;
+  return true;
+}
+
 // EDF: from 1/U down, QPA on the scaled demand finds a deadline t that
 // fails, and the factor falls to (t - B(t)) / dbf(t), the most that t
 // allows; when no deadline fails, that is the factor.
@@ -266,6 +276,7 @@ std::optional<mpq_class> edf_scaling(const std::vector<rt_task>& tasks,
   mpq_class u(sum.numerator, sum.denominator);
   u.canonicalize();
   mpq_class a = 1 / u;
+  if (h.largest_blocking() == 0 && demand_within_load(tasks)) return a;
   for (int round = 0; round < SCALING_ROUNDS; ++round) {
     std::optional<int64_t> bound =
         scaled_bound(tasks, a, u, h.largest_blocking());
