@@ -17,6 +17,8 @@ namespace {
 constexpr int64_t SCALING_JOBS = 1000;
 // Most rounds of the search for EDF's scaling factor.
 constexpr int SCALING_ROUNDS = 100000;
+// Most deadlines that the search for EDF's scaling factor visits, in all.
+constexpr int64_t SCALING_POINTS = 5'000'000;
 
 // The 128-bit value for GMP.
 mpz_class big128(int128 value) {
@@ -277,6 +279,8 @@ std::optional<mpq_class> edf_scaling(const std::vector<rt_task>& tasks,
   u.canonicalize();
   mpq_class a = 1 / u;
   if (h.largest_blocking() == 0 && demand_within_load(tasks)) return a;
+  int64_t points = 0;
+  bool exhausted = false;
   for (int round = 0; round < SCALING_ROUNDS; ++round) {
     std::optional<int64_t> bound =
         scaled_bound(tasks, a, u, h.largest_blocking());
@@ -284,16 +288,22 @@ std::optional<mpq_class> edf_scaling(const std::vector<rt_task>& tasks,
       note = "the scaled set's demand bound passes 2^62 ticks";
       return std::nullopt;
     }
-    int64_t points = 0;
     std::optional<int64_t> failing = quick_search(
         h,
         [&](int64_t t) -> int128 {
+          // Past the budget every stretch ends at its first point.
+          if (points > SCALING_POINTS) exhausted = true;
+          if (exhausted) return 0;
           mpz_class v = ceil_of(a.get_num() * big128(h.demand(t)), a.get_den());
           v += big(h.blocking(t));
           if (v > big(RT_TIME_LIMIT)) return int128(RT_TIME_LIMIT) * 4;
           return int128(v.get_si());
         },
         *bound, points);
+    if (exhausted) {
+      note = "the search visits more than 5 x 10^6 deadlines (a load of 1 over a long hyperperiod)";
+      return std::nullopt;
+    }
     if (!failing) return a;
     int64_t room = *failing - h.blocking(*failing);
     if (room <= 0) return mpq_class(0);
