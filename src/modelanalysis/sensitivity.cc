@@ -301,7 +301,8 @@ std::optional<mpq_class> edf_scaling(const std::vector<rt_task>& tasks,
         },
         *bound, points);
     if (exhausted) {
-      note = "the search visits more than 5 x 10^6 deadlines (a load of 1 over a long hyperperiod)";
+      note =
+          "the search visits more than 5 x 10^6 deadlines (a load of 1 over a long hyperperiod)";
       return std::nullopt;
     }
     if (!failing) return a;
