@@ -43,19 +43,33 @@ int write_text(const std::string& text, const std::string& output,
   return failure(PROGRAM, "cannot write " + output + ": " + error, err);
 }
 
+// Why --to and the ending of -o's file disagree, or empty: a model file
+// ending in .toml or .json is read by that ending alone, so the other
+// format under it is a file that no reader takes.
+std::string format_conflict(const std::string& to, const std::string& output) {
+  if (to.empty() || !is_model_path(output)) return "";
+  std::string ending =
+      format_of_path(output) == model_format::json ? "json" : "toml";
+  if (to == ending) return "";
+  return "--to " + to + ": " + output + " ends in ." + ending +
+         ", and every reader of model files takes it for " + ending;
+}
+
 int convert_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
   CLI::App app{
       "Writes a tickplan task set, or a model file, as a model file: the\nkeys that make the model engine run the set as tickplan does.",
       PROGRAM};
   set_up_command_line(app, reads_task_sets::yes, "");
   std::string file;
-  std::string to = "toml";
+  std::string to;
   std::string output;
   app.add_option(
          "FILE", file,
          "the task-set file, as tickplan reads it, or a model file (.toml, .json)")
       ->required();
-  app.add_option("--to", to, "toml (the default) or json")
+  app.add_option(
+         "--to", to,
+         "toml or json; by default json for an -o FILE ending in .json, else toml")
       ->type_name("FORMAT")
       ->check(one_of({"toml", "json"}));
   add_name_option(
@@ -64,6 +78,12 @@ int convert_command(int argc, char** argv, std::FILE* out, std::FILE* err) {
       ->type_name("FILE");
   int status = parse_command_line(app, argc, argv, out, err);
   if (status >= 0) return status;
+
+  if (std::string why = format_conflict(to, output); !why.empty())
+    return failure(PROGRAM, why, err);
+  if (to.empty())
+    to = output != "-" && format_of_path(output) == model_format::json ? "json"
+                                                                       : "toml";
 
   model m;
   if (is_model_path(file)) {
