@@ -17,6 +17,8 @@ namespace {
 constexpr int64_t SCALING_JOBS = 1000;
 // Most rounds of the search for EDF's scaling factor.
 constexpr int SCALING_ROUNDS = 100000;
+// Most steps of W that the search for a fixed-priority factor visits.
+constexpr int64_t SCALING_STEPS = 5'000'000;
 // Most deadlines that the search for EDF's scaling factor visits, in all.
 constexpr int64_t SCALING_POINTS = 5'000'000;
 
@@ -93,11 +95,14 @@ mpz_class scaled_load(const job_demand& w, int64_t blocking, const mpq_class& a,
 // busy period's start: the most over t in (B, X] of (t - B) / W(t),
 // found at the ends of W's steps; after each best so far, the walk skips
 // to the least t at which B + a W(t) <= t again, as the recurrence does.
-mpq_class job_factor(const job_demand& w, int64_t blocking, int64_t x) {
+// None once `steps` passes its limit.
+std::optional<mpq_class> job_factor(const job_demand& w, int64_t blocking,
+                                    int64_t x, int64_t& steps) {
   int64_t t = blocking + 1;
   if (t > x) return mpq_class(0);
   mpq_class best(-1);
   for (;;) {
+    if (++steps > SCALING_STEPS) return std::nullopt;
     int64_t end = w.step_end(t, x);
     mpq_class candidate(big(end - blocking), big128(w.at(t)));
     candidate.canonicalize();
@@ -133,7 +138,7 @@ bool next_job_waits(const job_demand& w, int64_t blocking, const mpq_class& a,
 std::optional<mpq_class> task_factor(const std::vector<rt_task>& tasks,
                                      std::size_t i,
                                      const std::vector<std::size_t>& higher,
-                                     bool& supremum) {
+                                     bool& supremum, int64_t& steps) {
   const rt_task& t = tasks[i];
   std::optional<mpq_class> a;
   std::optional<mpq_class> full;
@@ -153,8 +158,9 @@ std::optional<mpq_class> task_factor(const std::vector<rt_task>& tasks,
   for (int64_t q = 0; q < SCALING_JOBS; ++q) {
     job_demand w{tasks, i, higher, q};
     int64_t x = q * t.period + t.deadline - t.jitter;
-    mpq_class f = job_factor(w, t.blocking, x);
-    if (!a || f < *a) a = f;
+    std::optional<mpq_class> f = job_factor(w, t.blocking, x, steps);
+    if (!f) return std::nullopt;
+    if (!a || *f < *a) a = f;
     if (t.deadline <= t.period || *a <= 0) return a;
     if (held && *a == *full) {
       supremum = true;
@@ -173,7 +179,7 @@ std::optional<mpq_class> task_factor(const std::vector<rt_task>& tasks,
 // largest least factor over every order (Davis and Burns's robust
 // priority assignment).
 std::optional<mpq_class> opa_scaling(const std::vector<rt_task>& tasks,
-                                     bool& supremum) {
+                                     bool& supremum, int64_t& steps) {
   std::vector<std::size_t> open(tasks.size());
   std::iota(open.begin(), open.end(), std::size_t{0});
   std::optional<mpq_class> least;
@@ -186,7 +192,8 @@ std::optional<mpq_class> opa_scaling(const std::vector<rt_task>& tasks,
       for (std::size_t j : open)
         if (j != open[k]) higher.push_back(j);
       bool sup = false;
-      std::optional<mpq_class> f = task_factor(tasks, open[k], higher, sup);
+      std::optional<mpq_class> f =
+          task_factor(tasks, open[k], higher, sup, steps);
       if (!f) return std::nullopt;
       if (!best || *f > *best) {
         best = f;
@@ -205,8 +212,9 @@ std::optional<mpq_class> opa_scaling(const std::vector<rt_task>& tasks,
 
 // Fixed priorities, preemptive: the least of the tasks' factors.
 std::optional<mpq_class> fp_scaling(const std::vector<rt_task>& tasks,
-                                    const exact_test& test, bool& supremum) {
-  if (test.policy == fp_policy::opa) return opa_scaling(tasks, supremum);
+                                    const exact_test& test, bool& supremum,
+                                    int64_t& steps) {
+  if (test.policy == fp_policy::opa) return opa_scaling(tasks, supremum, steps);
   fp_options options;
   options.ties = test.ties;
   options.keep_higher = true;
@@ -214,7 +222,7 @@ std::optional<mpq_class> fp_scaling(const std::vector<rt_task>& tasks,
   std::optional<mpq_class> least;
   for (std::size_t i = 0; i < tasks.size(); ++i) {
     bool sup = false;
-    std::optional<mpq_class> f = task_factor(tasks, i, a.higher[i], sup);
+    std::optional<mpq_class> f = task_factor(tasks, i, a.higher[i], sup, steps);
     if (!f) return std::nullopt;
     if (!least || *f < *least) {
       least = f;
@@ -352,8 +360,12 @@ sensitivity sensitivity_of(const std::vector<rt_task>& tasks,
     factor = edf_scaling(tasks, s.scaling_note);
   } else {
     bool supremum = false;
-    factor = fp_scaling(tasks, test, supremum);
+    int64_t steps = 0;
+    factor = fp_scaling(tasks, test, supremum, steps);
     if (!factor) s.scaling_note = "the scaled busy period holds too many jobs";
+    if (steps > SCALING_STEPS)
+      s.scaling_note =
+          "the search visits more than 5 x 10^6 steps of the demand (periods far shorter than a deadline)";
     if (supremum)
       s.scaling_note =
           "a bound that no factor reaches: at it a level's utilisation is 1 with blocking or jitter on top, and its busy period no longer ends; every smaller factor passes";
