@@ -45,7 +45,7 @@ bool model_report(const std::string& file, const std::string& format,
                   int& status) {
   model m;
   try {
-    m = read_model_file(file);
+    m = read_model_file(file, horizon_rule::not_needed);
   } catch (const model_error& e) {
     std::fprintf(err, "%s: %s\n", PROGRAM, e.what());
     status = READER_STATUS;

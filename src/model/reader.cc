@@ -264,7 +264,10 @@ std::string default_name(const std::string& file) {
   return name.empty() ? "model" : name;
 }
 
-model read_tree(const checker& check, const tree_node& root,
+// The model that the tree of a file holds, every key checked; a missing
+// horizon is the feasibility interval's end, or refused past 10^9 ticks
+// unless `rule` says that the model will not be run.
+model read_tree(const checker& check, const tree_node& root, horizon_rule rule,
                 const std::string& file) {
   if (root.type != tree_node::kind::table)
     check.refuse(root, "", "expected a table of keys at the top");
@@ -306,7 +309,9 @@ model read_tree(const checker& check, const tree_node& root,
     m.horizon_given = true;
   } else {
     feasibility f = feasibility_interval(m);
-    if (!f.end || *f.end > MODEL_DEFAULT_HORIZON_LIMIT) {
+    bool past_limit = !f.end || *f.end > MODEL_DEFAULT_HORIZON_LIMIT;
+    if (past_limit && rule == horizon_rule::not_needed) return m;
+    if (past_limit) {
       check.refuse(root, "horizon",
                    "missing: the feasibility interval ends " +
                        (f.end ? "at tick " + std::to_string(*f.end)
@@ -329,7 +334,7 @@ model_format format_of_path(std::string_view path) {
 }
 
 model parse_model(std::string_view text, const std::string& file,
-                  model_format format) {
+                  model_format format, horizon_rule rule) {
   checker check(file);
   tree_node root;
   try {
@@ -338,10 +343,10 @@ model parse_model(std::string_view text, const std::string& file,
   } catch (const tree_syntax_error& error) {
     throw model_error(file, error.line, error.column, "", error.message);
   }
-  return read_tree(check, root, file);
+  return read_tree(check, root, rule, file);
 }
 
-model read_model_file(const std::string& path) {
+model read_model_file(const std::string& path, horizon_rule rule) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   // fopen() takes memory for its buffer: memory that ran out is not a
   // file that cannot be opened.
@@ -363,7 +368,7 @@ model read_model_file(const std::string& path) {
         path, 0, 0, "",
         std::string("cannot read the file: ") + std::strerror(error));
   }
-  return parse_model(text, path, format_of_path(path));
+  return parse_model(text, path, format_of_path(path), rule);
 }
 
 }  // namespace tickplan

@@ -44,13 +44,25 @@ bool is_model_path(std::string_view path);
 /// The format of a model file's name: JSON for ".json", TOML otherwise.
 model_format format_of_path(std::string_view path);
 
+/// Whether a model must say how far it is run: a simulation needs a
+/// horizon, an analysis that never runs past 10^9 ticks does not.
+enum class horizon_rule {
+  /// A missing horizon whose default would pass 10^9 ticks is refused.
+  needed,
+  /// A missing horizon is left at 0 with `horizon_given` false when its
+  /// default would pass 10^9 ticks; the model is then not to be run.
+  not_needed,
+};
+
 /// Reads the model in `text`; `file` names it in errors. Throws
 /// model_error for anything the manual page refuses.
 model parse_model(std::string_view text, const std::string& file,
-                  model_format format);
+                  model_format format,
+                  horizon_rule rule = horizon_rule::needed);
 /// Reads the model file at `path`, in the format of its name. Throws
 /// model_error, also when the file cannot be opened or read.
-model read_model_file(const std::string& path);
+model read_model_file(const std::string& path,
+                      horizon_rule rule = horizon_rule::needed);
 
 }  // namespace tickplan
 

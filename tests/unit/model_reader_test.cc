@@ -273,6 +273,23 @@ TEST(ModelReader, RefusesAFileItCannotRead) {
 }
 
 // The interval of each kind of set, and its limit.
+// An analysis never runs a model past 10^9 ticks, so it reads a model
+// whose feasibility interval ends later without a horizon; a run still
+// needs one.
+TEST(ModelReader, AHorizonIsNeededOnlyToRun) {
+  const char* far =
+      "[[task]]\nname = \"a\"\nperiod = 1000003\nwcet = 2\n"
+      "[[task]]\nname = \"b\"\nperiod = 1000033\nwcet = 2\n";
+  EXPECT_THROW(parse_model(far, "m", model_format::toml), model_error);
+  model m =
+      parse_model(far, "m", model_format::toml, horizon_rule::not_needed);
+  EXPECT_FALSE(m.horizon_given);
+  EXPECT_EQ(m.tasks.size(), 2u);
+  model near = parse_model("[[task]]\nname = \"a\"\nperiod = 7\nwcet = 2\n",
+                           "m", model_format::toml, horizon_rule::not_needed);
+  EXPECT_EQ(near.horizon, 7);
+}
+
 TEST(Feasibility, IntervalOfEachKindOfSet) {
   auto interval = [](const char* text) {
     model m = parse_model(std::string("horizon = 1\n") + text, "m",
