@@ -281,8 +281,7 @@ TEST(ModelReader, AHorizonIsNeededOnlyToRun) {
       "[[task]]\nname = \"a\"\nperiod = 1000003\nwcet = 2\n"
       "[[task]]\nname = \"b\"\nperiod = 1000033\nwcet = 2\n";
   EXPECT_THROW(parse_model(far, "m", model_format::toml), model_error);
-  model m =
-      parse_model(far, "m", model_format::toml, horizon_rule::not_needed);
+  model m = parse_model(far, "m", model_format::toml, horizon_rule::not_needed);
   EXPECT_FALSE(m.horizon_given);
   EXPECT_EQ(m.tasks.size(), 2u);
   model near = parse_model("[[task]]\nname = \"a\"\nperiod = 7\nwcet = 2\n",
