@@ -116,12 +116,18 @@ std::string responses(const model_analysis& a, const policy_answer& p) {
   return out + table(rows) + reasons;
 }
 
+// The count with its noun, "1 point" or "3 points": the noun's plural
+// is its singular with an "s".
+std::string counted(int64_t n, const std::string& noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 std::string demand(const model_analysis& a, const demand_analysis& d) {
   std::string out;
   if (d.bound)
     out += "    deadlines up to " + std::to_string(*d.bound) + " (" +
-           d.bound_by + "), " + std::to_string(d.points_checked) +
-           " points checked by QPA\n";
+           d.bound_by + "), " + counted(d.points_checked, "point") +
+           " checked by QPA\n";
   if (!d.reason.empty()) out += "    " + d.reason + "\n";
   if (!d.failure) return out;
   out += std::string("    ") +
@@ -160,12 +166,11 @@ std::string margins(const model_analysis& a, const policy_answer& p) {
 std::string run(const model_analysis& a, const proof_run& r) {
   std::string out = "    run over ticks 0 to " + std::to_string(r.to) + ": ";
   if (!r.first_miss_tick && r.doomed == 0) return out + "no deadline missed\n";
-  out += std::to_string(r.misses) + " deadlines missed";
+  out += counted(r.misses, "deadline") + " missed";
   if (r.first_miss_tick)
     out += ", the first at tick " + std::to_string(*r.first_miss_tick) + " (" +
            name_of_task(a, *r.first_miss_task) + ")";
-  if (r.doomed)
-    out += ", " + std::to_string(r.doomed) + " jobs dropped as doomed";
+  if (r.doomed) out += ", " + counted(r.doomed, "job") + " dropped as doomed";
   return out + "\n";
 }
 

@@ -138,7 +138,8 @@ void write_model_svg(const model_run& run, const model_view& view,
   sink.put(
       "<text x=\"10\" y=\"40\">ticks " + num(f.from) + " to " + num(f.to) +
       "; " + num(r.misses) +
-      " deadlines missed; arrivals below a lane, deadlines above it; feasibility interval " +
+      (r.misses == 1 ? " deadline missed" : " deadlines missed") +
+      "; arrivals below a lane, deadlines above it; feasibility interval " +
       (interval.end ? "0 to " + num(*interval.end) : "past 2^62") +
       (interval.sample ? "; one sample, not a proof" : "") + "</text>\n");
   std::vector<std::string> names;
