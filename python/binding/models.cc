@@ -101,6 +101,16 @@ void bind_models(py::module_& m) {
                           const std::string& format) {
     return model_json(parsed(text, name, format));
   });
+  // A model built from Python's keys: its errors name the key alone,
+  // since the place is one in a text the module made, not the caller's.
+  m.def("model_of_keys", [](const std::string& json_text) {
+    try {
+      return model_json(parse_model(json_text, "model", model_format::json));
+    } catch (const model_error& e) {
+      raise_model_error(e.key().empty() ? e.message()
+                                        : e.key() + ": " + e.message());
+    }
+  });
   m.def("model_toml", [](const std::string& json_text) {
     return text_of(
         write_model(parsed(json_text, "model", "json"), model_format::toml));

@@ -845,7 +845,7 @@ class Model:
             text = _json.dumps(keys)
         except (TypeError, ValueError) as error:
             raise TypeError(f"a key of the model: {error}") from None
-        self._init(_core.model_parse(text, "model", "json"))
+        self._init(_core.model_of_keys(text))
 
     def _init(self, json_text: str) -> None:
         self._json = json_text

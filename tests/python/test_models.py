@@ -35,7 +35,7 @@ def test_a_model_built_in_code_is_checked_by_the_reader():
                              tickplan.ModelTask("b", 15, 4)], horizon=300, seed=3)
     assert m.text("json") == tickplan.Model._of(m.text("json")).text("json")
     assert tickplan.Model("b", [tickplan.ModelTask("a", 10, 3, blocking=2)]).tasks[0].blocking == 2
-    with pytest.raises(tickplan.ModelError, match=r"task\[1\]\.bcet: expected a whole number from 1 to the wcet 3"):
+    with pytest.raises(tickplan.ModelError, match=r"^task\[1\]\.bcet: expected a whole number from 1 to the wcet 3"):
         tickplan.Model("m", [tickplan.ModelTask("a", 10, 3, bcet=4)])
     with pytest.raises(tickplan.ModelError, match=r"the name \"a\" is also that of task\[1\]"):
         tickplan.Model("m", [tickplan.ModelTask("a", 10, 3), tickplan.ModelTask("a", 5, 1)])
