@@ -35,19 +35,6 @@ using namespace tickplan;
   return jobs;
 }
 
-engine_policy policy_of_letter(char letter) {
-  switch (letter) {
-    case 'r':
-      return engine_policy::rm;
-    case 'l':
-      return engine_policy::llf;
-    case 'm':
-      return engine_policy::muf;
-    default:
-      return engine_policy::edf;
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +61,7 @@ int main(int argc, char** argv) {
       std::printf("%zu jobs\n", run_core(set, letter));
     } else {
       engine_options options;
-      options.policy = policy_of_letter(letter);
+      options.policy = policy_of_letter(letter).value_or(engine_policy::edf);
       std::printf("%zu jobs\n", run_engine(model_from_task_set(set), options));
     }
   } catch (const run_exit& e) {

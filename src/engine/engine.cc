@@ -838,6 +838,18 @@ std::optional<engine_policy> policy_of_name(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<engine_policy> policy_of_letter(char letter) {
+  static constexpr std::pair<char, engine_policy> LETTERS[] = {
+      {'r', engine_policy::rm},
+      {'e', engine_policy::edf},
+      {'l', engine_policy::llf},
+      {'m', engine_policy::muf}};
+  for (auto [each, policy] : LETTERS) {
+    if (letter == each) return policy;
+  }
+  return std::nullopt;
+}
+
 const char* name_of(engine_policy policy) {
   switch (policy) {
     case engine_policy::rm:

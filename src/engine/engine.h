@@ -20,6 +20,9 @@ enum class engine_policy : uint8_t { rm, dm, fp, edf, llf, muf };
 
 /// The policy of a name (rm, dm, fp, edf, llf, muf), or none.
 std::optional<engine_policy> policy_of_name(std::string_view name);
+/// The policy that runs as the core's policy of that letter (r, e, l,
+/// m), or none for any other letter.
+std::optional<engine_policy> policy_of_letter(char letter);
 /// The name of the policy.
 const char* name_of(engine_policy policy);
 /// Whether the policy runs non-preemptively too (fp, rm, dm, edf).

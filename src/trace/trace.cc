@@ -53,16 +53,7 @@ bool runs_on_engine(const trace_options& options) {
 // The engine's policy of the command line: --policy, or the letter.
 engine_policy engine_policy_of(const trace_options& options) {
   if (!options.policy_name.empty()) return *policy_of_name(options.policy_name);
-  switch (options.policy) {
-    case 'r':
-      return engine_policy::rm;
-    case 'l':
-      return engine_policy::llf;
-    case 'm':
-      return engine_policy::muf;
-    default:
-      return engine_policy::edf;
-  }
+  return policy_of_letter(options.policy).value_or(engine_policy::edf);
 }
 
 // Writes the document of a model run in the format asked for.

@@ -15,16 +15,7 @@ namespace tickplan {
 
 /// The engine's policy of a core letter.
 inline engine_policy engine_policy_of_letter(char letter) {
-  switch (letter) {
-    case 'r':
-      return engine_policy::rm;
-    case 'l':
-      return engine_policy::llf;
-    case 'm':
-      return engine_policy::muf;
-    default:
-      return engine_policy::edf;
-  }
+  return policy_of_letter(letter).value_or(engine_policy::edf);
 }
 
 /// The holder of every tick, 'Z' for idle, as the core's timeline.
