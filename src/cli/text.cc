@@ -43,7 +43,8 @@ utf8_step next_character(std::string_view s) {
   return {length, true, code};
 }
 
-// Whether the character is a control character: C0, DEL or C1.
+// Whether the character is a control character: U+0000 to U+001F, DEL,
+// or U+0080 to U+009F.
 bool is_control(uint32_t code) {
   return code < 0x20 || (code >= 0x7F && code <= 0x9F);
 }

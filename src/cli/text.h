@@ -22,9 +22,10 @@ std::string valid_utf8(std::string_view bytes);
 /// U+FFFF become U+FFFD too.
 std::string clean_utf8(std::string_view bytes);
 
-/// The bytes as a terminal may show them: each control character (C0,
-/// DEL and C1) and each byte of an ill-formed sequence written as \xNN
-/// (two lower-case hex digits per byte); all else as it is.
+/// The bytes as a terminal may show them: each control character
+/// (U+0000 to U+001F, DEL, U+0080 to U+009F) and each byte of an ill-formed
+/// sequence written as \xNN (two lower-case hex digits per byte); all else as
+/// it is.
 std::string shown_text(std::string_view bytes);
 
 /// The cleaned text with &, <, >, " and ' written as XML references.

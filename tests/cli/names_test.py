@@ -2,7 +2,7 @@
 """Hostile task names through every format of the companions.
 
 One task set holds a name of each kind (formulas for a spreadsheet, control
-bytes, C1 controls, ill-formed UTF-8); each format must hold the rule of
+bytes, controls of U+0080 to U+009F, ill-formed UTF-8); each format must hold the rule of
 the README: CSV quotes a would-be formula behind a single quote, which the
 README's pandas line takes off again; JSON (of tickplan-analyze and of
 tickplan-trace alike) holds the name as valid UTF-8, ill-formed sequences as
