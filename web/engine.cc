@@ -171,7 +171,7 @@ EMSCRIPTEN_KEEPALIVE int tp_summary() {
   const run_result& result = engine.result;
   nlohmann::ordered_json tasks = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < engine.set.tasks.size(); ++i) {
-    const task_spec& t = engine.set.tasks[i];
+    const task_entry& t = engine.set.tasks[i];
     tasks.push_back(
         {{"letter", std::string(1, task_letter(i))},
          {"name", t.name},

@@ -85,7 +85,7 @@ categories categories_of(const task_set& set) {
   categories c;
   std::vector<std::string> distinct;
   for (std::size_t k = 0; k < set.tasks.size(); ++k) {
-    const task_spec& t = set.tasks[k];
+    const task_entry& t = set.tasks[k];
     c.letters.append(std::string(1, task_letter(k)));
     auto at = std::find(distinct.begin(), distinct.end(), t.name);
     if (at == distinct.end()) {

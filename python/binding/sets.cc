@@ -77,8 +77,8 @@ bool same_set(const task_set& a, const task_set& b) {
       a.tasks.size() != b.tasks.size())
     return false;
   for (std::size_t i = 0; i < a.tasks.size(); ++i) {
-    const task_spec& x = a.tasks[i];
-    const task_spec& y = b.tasks[i];
+    const task_entry& x = a.tasks[i];
+    const task_entry& y = b.tasks[i];
     if (x.name != y.name || x.critical != y.critical || x.period != y.period ||
         x.exec_time != y.exec_time)
       return false;
@@ -130,7 +130,7 @@ py::str set_text(const core_set& s) {
 
 py::list task_rows(const core_set& s) {
   py::list rows;
-  for (const task_spec& t : s.set.tasks) {
+  for (const task_entry& t : s.set.tasks) {
     rows.append(
         py::make_tuple(text_of(t.name), t.period, t.exec_time, t.critical));
   }

@@ -18,7 +18,7 @@ namespace tickplan {
 namespace {
 
 // The declared task as the task record that the policies' load helpers take.
-task as_task(const task_spec& declared) {
+task as_task(const task_entry& declared) {
   task t{};
   t.period = declared.period;
   t.exec_time = declared.exec_time;
@@ -40,7 +40,7 @@ std::vector<std::size_t> rate_monotonic_order(const task_set& set) {
 // The least common multiple of the periods, or none past 2^63 - 1.
 std::optional<int64_t> set_hyperperiod(const task_set& set) {
   std::vector<int> periods;
-  for (const task_spec& t : set.tasks) periods.push_back(t.period);
+  for (const task_entry& t : set.tasks) periods.push_back(t.period);
   return hyperperiod(periods);
 }
 
@@ -85,10 +85,10 @@ void rm_exact(const task_set& set, const std::vector<std::size_t>& order,
   rm.iterations.assign(n, {});
   rm.search_stopped.assign(n, false);
   std::vector<bool> misses(n, false);
-  std::vector<const task_spec*> higher;
+  std::vector<const task_entry*> higher;
   load_sum before;  // the utilisation of the tasks in `higher`
   for (std::size_t i : order) {
-    const task_spec& t = set.tasks[i];
+    const task_entry& t = set.tasks[i];
     if (before.compare_with_one() < 0) {
       response_time r = solve_response_time(t, higher);
       rm.response_times[i] = r.value;
@@ -121,7 +121,7 @@ rm_analysis analyze_rm(const task_set& set,
   for (std::size_t i : order) rm.order += task_letter(i);
   tickplan_verdict(set, order, rm);
   growth_product product;
-  for (const task_spec& t : set.tasks) product.multiply(t.exec_time, t.period);
+  for (const task_entry& t : set.tasks) product.multiply(t.exec_time, t.period);
   rm.hyperbolic_product = product.value();
   rm.hyperbolic = product.compare_with_two() <= 0;
   rm.harmonic = harmonic(set, order);
@@ -142,7 +142,7 @@ std::optional<int16_t> edf_first_failure(const task_set& set) {
   assert(set.tasks.size() <= static_cast<std::size_t>(MAX_TASKS));
   std::array<next_deadline, MAX_TASKS> heap{};
   std::size_t n = 0;
-  for (const task_spec& t : set.tasks)
+  for (const task_entry& t : set.tasks)
     heap[n++] = {t.period, t.period, t.exec_time};
   auto later = [](const next_deadline& a, const next_deadline& b) {
     return a.at > b.at;
@@ -175,7 +175,7 @@ muf_analysis analyze_muf(const task_set& set,
   load_sum exact_high;
   bool exact_accepting = true;
   for (std::size_t i : order) {
-    const task_spec& t = set.tasks[i];
+    const task_entry& t = set.tasks[i];
     if (!t.critical) continue;
     high = add_load(high, static_cast<float>(utilisation(as_task(t))));
     if (high <= 1.0f && accepting) {
@@ -217,7 +217,7 @@ set_analysis analyze(const task_set& set, analysis_depth depth) {
   set_analysis a{};
   load_sum total;
   a.task_utilisations.reserve(set.tasks.size());
-  for (const task_spec& t : set.tasks) {
+  for (const task_entry& t : set.tasks) {
     a.task_utilisations.emplace_back(t.exec_time, t.period);
     total.add(t.exec_time, t.period);
   }

@@ -20,7 +20,7 @@ ordered_json letter_list(const std::string& letters) {
 ordered_json task_list(const task_set& set, const set_analysis& a) {
   ordered_json tasks = ordered_json::array();
   for (std::size_t i = 0; i < set.tasks.size(); ++i) {
-    const task_spec& t = set.tasks[i];
+    const task_entry& t = set.tasks[i];
     ordered_json entry;
     entry["letter"] = std::string(1, task_letter(i));
     entry["name"] = valid_utf8(t.name);

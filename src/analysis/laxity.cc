@@ -89,7 +89,7 @@ bool all_critical(const task_set& set, const std::string& critical_set) {
 bool hyperperiod_runs(const task_set& set, std::optional<int64_t> hyperperiod) {
   if (!hyperperiod) return false;
   int64_t longest = 0;
-  for (const task_spec& t : set.tasks)
+  for (const task_entry& t : set.tasks)
     longest = std::max<int64_t>(longest, t.period);
   return *hyperperiod + longest <= 32767;
 }

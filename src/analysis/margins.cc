@@ -54,7 +54,7 @@ task_margin margin_of(int largest, int exec) {
 // The floor of factor x C for every task.
 std::vector<int64_t> scaled(const task_set& set, const fraction& factor) {
   std::vector<int64_t> times;
-  for (const task_spec& t : set.tasks)
+  for (const task_entry& t : set.tasks)
     times.push_back(factor.floor_times(t.exec_time));
   return times;
 }
@@ -95,14 +95,14 @@ std::vector<task_margin> utilisation_margins(const task_set& set,
   std::vector<task_margin> margins(set.tasks.size());
   fraction used;
   for (char letter : members) {
-    const task_spec& t = set.tasks[static_cast<std::size_t>(letter - 'a')];
+    const task_entry& t = set.tasks[static_cast<std::size_t>(letter - 'a')];
     used += fraction(t.exec_time, t.period);
   }
   if (used > fraction(1)) return margins;
   fraction spare = fraction(1) - used;
   for (char letter : members) {
     std::size_t i = static_cast<std::size_t>(letter - 'a');
-    const task_spec& t = set.tasks[i];
+    const task_entry& t = set.tasks[i];
     margins[i] =
         margin_of(t.exec_time + static_cast<int>(spare.floor_times(t.period)),
                   t.exec_time);

@@ -26,8 +26,8 @@ struct response_time {
 /// The least fixed point of R = C + sum over `higher` of ceil(R / T_j) C_j,
 /// starting from the sum of all execution times. Call it only when the
 /// utilisation of `higher` is below 1, so that one exists.
-response_time solve_response_time(const task_spec& task,
-                                  const std::vector<const task_spec*>& higher);
+response_time solve_response_time(const task_entry& task,
+                                  const std::vector<const task_entry*>& higher);
 
 }  // namespace tickplan
 

@@ -181,7 +181,7 @@ std::string tasks_section(const task_set& set, const set_analysis& a) {
   std::vector<std::vector<std::string>> rows = {
       {"task", "name", "critical", "period", "exec", "utilisation", ""}};
   for (std::size_t i = 0; i < set.tasks.size(); ++i) {
-    const task_spec& t = set.tasks[i];
+    const task_entry& t = set.tasks[i];
     rows.push_back({std::string(1, task_letter(i)), shown_text(t.name),
                     t.critical ? "HIGH" : "-", std::to_string(t.period),
                     std::to_string(t.exec_time),
@@ -225,7 +225,7 @@ std::string response_table(const task_set& set, const rm_analysis& rm) {
       {"task", "period", "response", "slack", "iterations"}};
   for (char letter : rm.order) {
     std::size_t i = static_cast<std::size_t>(letter - 'a');
-    const task_spec& t = set.tasks[i];
+    const task_entry& t = set.tasks[i];
     std::string response = "none";
     std::string slack;
     std::string steps =

@@ -43,7 +43,7 @@ generated_set set_of(const gen_options& options, set_draw& draw,
                      random_source& random) {
   generated_set made;
   for (std::size_t i = 0; i < draw.periods.size(); ++i) {
-    task_spec t;
+    task_entry t;
     t.name = "t" + std::to_string(i + 1);
     t.period = static_cast<int16_t>(draw.periods[i]);
     t.exec_time = static_cast<int16_t>(draw.exec[i]);

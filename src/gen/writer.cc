@@ -12,7 +12,7 @@ std::string task_set_text(const task_set& set, const std::string& comment) {
       "Number of Application Tasks: " + std::to_string(set.tasks.size()) + "\n";
   text += "application tasks description:\n";
   text += "Name Criticality Period Execution_time\n";
-  for (const task_spec& t : set.tasks) {
+  for (const task_entry& t : set.tasks) {
     text += t.name + ", " + (t.critical ? "HIGH" : "low") + ", " +
             std::to_string(t.period) + ", " + std::to_string(t.exec_time) +
             ".\n";

@@ -10,14 +10,14 @@ model model_from_task_set(const task_set& set) {
   m.on_miss = miss_rule::abort;
   m.on_doomed = doomed_rule::core;
   m.ties = tie_rule::core;
-  for (const task_spec& spec : set.tasks) {
+  for (const task_entry& entry : set.tasks) {
     model_task t;
-    t.name = spec.name;
-    t.period = spec.period;
-    t.deadline = spec.period;
-    t.wcet = spec.exec_time;
-    t.bcet = spec.exec_time;
-    t.critical = spec.critical;
+    t.name = entry.name;
+    t.period = entry.period;
+    t.deadline = entry.period;
+    t.wcet = entry.exec_time;
+    t.bcet = entry.exec_time;
+    t.critical = entry.critical;
     m.tasks.push_back(std::move(t));
   }
   return m;

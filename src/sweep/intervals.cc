@@ -22,11 +22,11 @@ decisive_run decisive_run_of(char policy) {
 // limit + the work of one release of every task, far inside 64 bits.
 std::optional<int> busy_period_end(const task_set& set, int limit) {
   int64_t length = 0;
-  for (const task_spec& t : set.tasks) length += t.exec_time;
+  for (const task_entry& t : set.tasks) length += t.exec_time;
   for (;;) {
     if (length > limit) return std::nullopt;
     int64_t released = 0;
-    for (const task_spec& t : set.tasks)
+    for (const task_entry& t : set.tasks)
       released += (length + t.period - 1) / t.period * t.exec_time;
     if (released == length) return static_cast<int>(length);
     length = released;
@@ -37,7 +37,7 @@ run_reach reach_of(const task_set& set, bool covers_hyperperiod) {
   run_reach reach;
   reach.hyperperiod = covers_hyperperiod;
   int longest = 0;
-  for (const task_spec& t : set.tasks)
+  for (const task_entry& t : set.tasks)
     longest = std::max<int>(longest, t.period);
   reach.longest_period = longest <= set.max_time;
   reach.busy_period = busy_period_end(set, set.max_time).has_value();

@@ -158,7 +158,7 @@ void install_task_set(const task_set& set) {
       std::min<std::size_t>(set.tasks.size(), MAX_TASKS + 1));
   check_task_count();
   for (int slot = run().n_tasks; slot >= 1; --slot) {
-    const task_spec& declared =
+    const task_entry& declared =
         set.tasks[static_cast<std::size_t>(run().n_tasks - slot)];
     task& t = run().task_table[slot];
     open_slot(t);

@@ -10,7 +10,7 @@
 namespace tickplan {
 
 /// One task as the file declares it; its letter is 'a' + its index.
-struct task_spec {
+struct task_entry {
   std::string name;
   bool critical = false;
   int16_t period = 0;
@@ -21,7 +21,7 @@ struct task_spec {
 struct task_set {
   std::string name;
   int16_t max_time = 0;
-  std::vector<task_spec> tasks;
+  std::vector<task_entry> tasks;
 };
 
 /// The letter of the task at `index` in file order.

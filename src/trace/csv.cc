@@ -12,7 +12,7 @@ void write_jobs_csv(const task_set& set, const run_result& result,
                     text_sink& sink) {
   // Each name is cleaned and quoted once, not once per job.
   std::vector<std::string> names;
-  for (const task_spec& declared : set.tasks)
+  for (const task_entry& declared : set.tasks)
     names.push_back(csv_field(declared.name));
   sink.put(csv_header());
   sink.put('\n');

@@ -79,7 +79,7 @@ constexpr std::string_view ELEMENT_INDENT = "    ";
 
 void write_task(text_sink& sink, const task_set& set, const run_result& result,
                 std::size_t index) {
-  const task_spec& declared = set.tasks[index];
+  const task_entry& declared = set.tasks[index];
   char letter = static_cast<char>('a' + index);
   object_writer t(sink, ELEMENT_INDENT);
   put_letter(t.key("letter"), letter);
@@ -141,7 +141,7 @@ void write_run_json(const task_set& set, const run_result& result,
                     text_sink& sink) {
   // Each name is cleaned and quoted once, not once per job.
   std::vector<std::string> names;
-  for (const task_spec& declared : set.tasks)
+  for (const task_entry& declared : set.tasks)
     names.push_back(json_quoted(declared.name));
   std::vector<const run_event*> events;
   for (const run_event& e : result.events) {

@@ -23,7 +23,7 @@ bool make_set(const uint8_t* data, std::size_t size, task_set& set) {
   set.max_time = static_cast<int16_t>((data[1] | data[2] << 8) % 32767);
   for (std::size_t at = 3; at + 2 < size && set.tasks.size() < MAX_TASKS;
        at += 3) {
-    task_spec t;
+    task_entry t;
     t.name = std::string("t") + task_letter(set.tasks.size());
     // Short periods most of the time, for ties; up to 2^12 otherwise.
     t.period = static_cast<int16_t>(
@@ -34,7 +34,7 @@ bool make_set(const uint8_t* data, std::size_t size, task_set& set) {
     set.tasks.push_back(t);
   }
   if (set.tasks.empty()) return false;
-  for (const task_spec& t : set.tasks) {
+  for (const task_entry& t : set.tasks) {
     if (set.max_time / t.period * t.period + t.period > 32767) return false;
   }
   return tickplan::testing::within_fuzz_budget(set);

@@ -71,7 +71,7 @@ class memory_file {
 inline bool within_fuzz_budget(const task_set& set, long most_releases = 6000) {
   long ticks = set.max_time + 1L;
   long releases = 0;
-  for (const task_spec& t : set.tasks) releases += set.max_time / t.period + 1;
+  for (const task_entry& t : set.tasks) releases += set.max_time / t.period + 1;
   return ticks * static_cast<long>(set.tasks.size() + 1) <= 70000 &&
          releases <= most_releases;
 }

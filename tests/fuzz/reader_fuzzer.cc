@@ -48,7 +48,7 @@ void check_set(const task_set& set) {
   expect(good_name(set.name), "the set name fits");
   expect(set.max_time >= 0 && set.max_time <= LAST_TICK, "MAXTIME in range");
   expect(!set.tasks.empty() && set.tasks.size() <= MAX_TASKS, "1 to 24 tasks");
-  for (const task_spec& t : set.tasks) {
+  for (const task_entry& t : set.tasks) {
     expect(good_name(t.name), "a task name fits");
     expect(t.exec_time >= 1 && t.exec_time <= t.period,
            "1 <= execution time <= period");

@@ -32,7 +32,7 @@ namespace {
 // their sets out of order.
 set_verdict stand_in(const task_set& set) {
   uint64_t h = 1469598103934665603ULL;
-  for (const task_spec& t : set.tasks)
+  for (const task_entry& t : set.tasks)
     h = (h ^ static_cast<uint64_t>(t.period * 40000 + t.exec_time)) *
         1099511628211ULL;
   volatile uint64_t spin = 0;
@@ -82,7 +82,7 @@ TEST(SweepRunnerTest, RowsComeInOneOrderWhateverTheThreads) {
 // The set's name, MAXTIME and each task's period and execution time.
 std::string set_summary(const task_set& set) {
   std::string text = set.name + " " + std::to_string(set.max_time);
-  for (const task_spec& t : set.tasks)
+  for (const task_entry& t : set.tasks)
     text += " " + std::to_string(t.period) + "/" + std::to_string(t.exec_time);
   return text;
 }

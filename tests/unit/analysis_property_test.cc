@@ -26,7 +26,7 @@ task_set generated_set(std::mt19937_64& gen, int longest, int last_tick) {
   set.max_time = static_cast<int16_t>(draw(gen, 0, last_tick));
   int n = draw(gen, 1, 6);
   for (int i = 0; i < n; ++i) {
-    task_spec t;
+    task_entry t;
     t.name = std::string("t") + task_letter(static_cast<std::size_t>(i));
     t.critical = draw(gen, 0, 1) == 1;
     t.period = static_cast<int16_t>(draw(gen, 1, longest));
@@ -51,7 +51,7 @@ std::optional<failure_point> first_failure(const run_result& run) {
 
 std::string describe(const task_set& set) {
   std::string text = "MAXTIME " + std::to_string(set.max_time) + ":";
-  for (const task_spec& t : set.tasks) {
+  for (const task_entry& t : set.tasks) {
     text += " (" + std::to_string(t.exec_time) + ", " +
             std::to_string(t.period) + (t.critical ? ", HIGH)" : ")");
   }
@@ -214,10 +214,10 @@ namespace {
 // Rate Monotonic by the response-time solver: every task's least fixed
 // point within its period, in the order of the letters given.
 bool rm_fits(const task_set& set, const std::string& order) {
-  std::vector<const task_spec*> higher;
+  std::vector<const task_entry*> higher;
   fraction before;
   for (char letter : order) {
-    const task_spec& t = set.tasks[static_cast<std::size_t>(letter - 'a')];
+    const task_entry& t = set.tasks[static_cast<std::size_t>(letter - 'a')];
     if (before >= fraction(1)) return false;
     response_time r = solve_response_time(t, higher);
     if (!r.value || *r.value > t.period) return false;
@@ -231,14 +231,14 @@ bool rm_fits(const task_set& set, const std::string& order) {
 // the recurrence in exact fractions.
 bool rm_fits_scaled(const task_set& set, const std::string& order,
                     const mpq_class& factor) {
-  std::vector<const task_spec*> higher;
+  std::vector<const task_entry*> higher;
   for (char letter : order) {
-    const task_spec& t = set.tasks[static_cast<std::size_t>(letter - 'a')];
+    const task_entry& t = set.tasks[static_cast<std::size_t>(letter - 'a')];
     mpq_class r = factor * t.exec_time;
-    for (const task_spec* j : higher) r += factor * j->exec_time;
+    for (const task_entry* j : higher) r += factor * j->exec_time;
     for (;;) {
       mpq_class next = factor * t.exec_time;
-      for (const task_spec* j : higher) {
+      for (const task_entry* j : higher) {
         mpz_class releases;
         mpz_cdiv_q(releases.get_mpz_t(), r.get_num_mpz_t(),
                    mpz_class(r.get_den() * j->period).get_mpz_t());
@@ -256,7 +256,7 @@ bool rm_fits_scaled(const task_set& set, const std::string& order,
 fraction utilisation_of(const task_set& set, const std::string& members) {
   fraction u;
   for (char letter : members) {
-    const task_spec& t = set.tasks[static_cast<std::size_t>(letter - 'a')];
+    const task_entry& t = set.tasks[static_cast<std::size_t>(letter - 'a')];
     u += fraction(t.exec_time, t.period);
   }
   return u;

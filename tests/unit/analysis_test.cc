@@ -19,7 +19,7 @@ task_set make_set(const std::vector<std::pair<int, int>>& tasks,
   set.name = "test";
   set.max_time = static_cast<int16_t>(max_time);
   for (std::size_t i = 0; i < tasks.size(); ++i) {
-    task_spec t;
+    task_entry t;
     t.name = std::string("task ") + task_letter(i);
     t.critical = high.find(task_letter(i)) != std::string::npos;
     t.exec_time = static_cast<int16_t>(tasks[i].first);
@@ -409,8 +409,8 @@ TEST(Analysis, MufCriticalSetInSinglePrecision) {
 // Without a fixed point the search gives up at its step limit instead of
 // running on; past the limit the value is beyond every 16-bit period.
 TEST(ResponseTime, SearchStopsAtTheStepLimit) {
-  task_spec task{"low", false, 10, 1};
-  task_spec busy{"busy", false, 2, 2};
+  task_entry task{"low", false, 10, 1};
+  task_entry busy{"busy", false, 2, 2};
   response_time r = solve_response_time(task, {&busy});
   EXPECT_TRUE(r.stopped);
   EXPECT_FALSE(r.value);

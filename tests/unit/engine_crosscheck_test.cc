@@ -24,7 +24,7 @@ task_set generated_set(std::mt19937_64& gen, int most, int longest,
   set.max_time = static_cast<int16_t>(draw(gen, 0, last_tick));
   int n = draw(gen, 1, most);
   for (int i = 0; i < n; ++i) {
-    task_spec t;
+    task_entry t;
     t.name = std::string("t") + task_letter(static_cast<std::size_t>(i));
     t.critical = draw(gen, 0, 2) != 0;
     t.period = static_cast<int16_t>(draw(gen, 1, longest));
@@ -37,7 +37,7 @@ task_set generated_set(std::mt19937_64& gen, int most, int longest,
 
 std::string describe(const task_set& set) {
   std::string text = "MAXTIME " + std::to_string(set.max_time) + ":";
-  for (const task_spec& t : set.tasks) {
+  for (const task_entry& t : set.tasks) {
     text += " (" + std::to_string(t.exec_time) + ", " +
             std::to_string(t.period) + (t.critical ? ", HIGH)" : ")");
   }
@@ -46,7 +46,7 @@ std::string describe(const task_set& set) {
 
 // Whether the core accepts the set (its last deadline within 16 bits).
 bool core_accepts(const task_set& set) {
-  for (const task_spec& t : set.tasks) {
+  for (const task_entry& t : set.tasks) {
     if (static_cast<int>(set.max_time) / t.period * t.period + t.period > 32767)
       return false;
   }

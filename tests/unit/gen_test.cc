@@ -181,7 +181,7 @@ TEST(GenSetTest, EveryFileReadsBackAndRunsUnderEveryPolicy) {
       SCOPED_TRACE(gen_command(o));
       ASSERT_LE(made.set.name.size(), 50u);
       ASSERT_GE(made.set.max_time, 0);
-      for (const task_spec& t : made.set.tasks) {
+      for (const task_entry& t : made.set.tasks) {
         ASSERT_GE(t.exec_time, 1);
         ASSERT_LE(t.exec_time, t.period);
         ASSERT_LE(last_deadline(made.set.max_time, t.period), 32767);
@@ -213,7 +213,7 @@ TEST(GenSetTest, HighShareMarksThatManyTasks) {
     o.high_share = share;
     task_set set = generate_set(o).made.set;
     long high = std::count_if(set.tasks.begin(), set.tasks.end(),
-                              [](const task_spec& t) { return t.critical; });
+                              [](const task_entry& t) { return t.critical; });
     EXPECT_EQ(high, std::lround(share * 10));
   }
 }
@@ -344,7 +344,7 @@ TEST(GenProgramTest, BadValuesEndWithStatusTwo) {
 // The exact utilisation of a set, from its tasks alone.
 mpq_class utilisation_of(const task_set& set) {
   mpq_class total;
-  for (const task_spec& t : set.tasks) {
+  for (const task_entry& t : set.tasks) {
     mpq_class share(t.exec_time, t.period);
     share.canonicalize();
     total += share;
@@ -423,7 +423,7 @@ TEST(GenToleranceTest, EverySetLiesWithinTheToleranceOfItsPoint) {
       }
       EXPECT_EQ(u, made.made.utilisation);
       redrawn += made.made.redrawn;
-      for (const task_spec& t : made.made.set.tasks) {
+      for (const task_entry& t : made.made.set.tasks) {
         ASSERT_TRUE(t.exec_time >= 1 && t.exec_time <= t.period);
         ASSERT_TRUE(t.period >= c.periods.min && t.period <= c.periods.max);
         if (c.hyperperiod) {

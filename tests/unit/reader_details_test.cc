@@ -15,7 +15,7 @@ struct accepted_file {
   const char* name;  ///< the end-to-end case whose file is read
   const char* set_name;
   int16_t max_time;
-  std::vector<task_spec> tasks;
+  std::vector<task_entry> tasks;
 };
 
 const std::string fifty = "Task name of exactly fifty characters 123456789012";

@@ -72,7 +72,7 @@ TEST(SimulateTest, AgreesWithThePrintedReportOnTheExamples) {
   }
 }
 
-task_set make_set(int16_t max_time, std::vector<task_spec> tasks) {
+task_set make_set(int16_t max_time, std::vector<task_entry> tasks) {
   return {"hand worked", max_time, std::move(tasks)};
 }
 
